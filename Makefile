@@ -1,0 +1,43 @@
+# The README's commands. Every target installs what is missing first (scripts/bootstrap).
+#   make demo    build the plugin and play the default scenario in the simulated host
+#   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
+#   make asi     the product: build/win64/VantorexRDR_v1.36.asi
+#   make dist    the player package: dist/VantorexRDR_v1.36.zip
+#   make bench   frame cost per scenario
+
+JOBS ?= $(shell nproc)
+ASI := build/win64/VantorexRDR_v1.36.asi
+
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan dist bench clean
+
+all: sim asi
+
+bootstrap:
+	@scripts/bootstrap
+
+sim: bootstrap
+	@cmake --preset sim -DVX_ASI=$(CURDIR)/$(ASI) >/dev/null
+	@cmake --build build/sim -j$(JOBS)
+
+sim-asan: bootstrap
+	@cmake --preset sim-asan >/dev/null
+	@cmake --build build/sim-asan -j$(JOBS)
+
+asi: bootstrap
+	@cmake --preset win64 >/dev/null
+	@cmake --build build/win64 -j$(JOBS)
+	@echo "built $(ASI)"
+
+demo: sim
+	@build/sim/vantorex-sim scenarios/demo.scn --out out
+
+test-sim: asi sim
+	@cd build/sim && ctest --output-on-failure -j1
+
+test-asan: sim-asan
+	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
+
+test: test-sim test-asan
+
+clean:
+	rm -rf build out dist

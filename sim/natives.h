@@ -1,0 +1,60 @@
+// Native handlers of the simulated host. Each native is registered once with its argument
+// count; a call of an unknown hash or with another count fails the run and names the hash.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "sim/sim.h"
+
+namespace sim {
+
+struct Call {
+    uint64_t hash;
+    const uint64_t* args;
+    int argc;
+    uint64_t* result; // 4 slots, zeroed before the handler runs
+    NativeCall* rec;  // the recorded call
+
+    int I(int i) const { return (int)(uint32_t)args[i]; }
+    uint32_t U(int i) const { return (uint32_t)args[i]; }
+    float F(int i) const {
+        float f;
+        uint32_t u = (uint32_t)args[i];
+        memcpy(&f, &u, 4);
+        return f;
+    }
+    // Reads argument i as a text (bounded) and records it.
+    std::string S(int i) const;
+    template <class T> T* P(int i) const { return (T*)(uintptr_t)args[i]; }
+
+    void RetInt(int v) const { result[0] = (uint32_t)v; }
+    void RetFloat(float v) const {
+        uint32_t u;
+        memcpy(&u, &v, 4);
+        result[0] = u;
+    }
+    void RetVec(Vec v) const;
+};
+
+typedef void (*Handler)(const Call& c);
+
+void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
+const char* NativeName(uint64_t hash);
+
+// Registers handlers at load time of the host library: static NativeReg r{hash, argc, name, fn};
+struct NativeReg {
+    NativeReg(uint64_t hash, int argc, const char* name, Handler fn) { RegisterNative(hash, argc, name, fn); }
+};
+
+// Fails the run with a message (first failure wins).
+void Fail(const std::string& msg);
+
+// Called by the frame driver of the host after each frame (physics hooks register here).
+typedef void (*StepFn)(World& w, float dt);
+struct StepReg {
+    StepReg(int order, StepFn fn);
+};
+
+} // namespace sim

@@ -1,0 +1,209 @@
+// The simulated host: stands in for the game and the script hook. It loads a fresh copy of
+// the plugin for every run, calls its library entry as the game's loader would, runs its
+// script entry one frame at a time, answers its natives from a small world model and records
+// everything it does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// ---- World model -----------------------------------------------------------------------
+
+enum EntityKind { kNone = 0, kPed = 1, kVehicle = 2 };
+
+struct Vec {
+    float x = 0, y = 0, z = 0;
+};
+
+struct Entity {
+    int handle = 0;
+    int kind = kNone;
+    bool exists = false;
+    bool dead = false;
+    Vec pos, vel;
+    Vec rot;               // pitch, roll, heading, degrees
+    int health = 200;
+    int maxHealth = 200;
+    bool invincible = false;
+    bool canRagdoll = true;
+    bool ragdoll = false;
+    bool collision = true;
+    bool pinned = false;
+    int attachedTo = 0;
+    float moveRate = 1.0f;
+    std::string animDict, animClip; // clip being played, empty for none
+    int animStart = 0;              // game time the clip started, ms
+    float animSpeed = 1.0f;
+    int hide = 0;                   // last hide request value
+    int hideCompanion = 0;
+    bool velSetThisFrame = false;   // a velocity set by a native replaces the game's own
+};
+
+struct Box {
+    Vec min, max;
+};
+
+struct World {
+    int now = 1000;             // game time, ms
+    float frameTime = 0.016f;   // what the frame-time native answers, s
+    int screenW = 1920, screenH = 1080;
+    int playerHandle = 1;       // 0: the player ped native answers 0
+    bool inVehicle = false, onMount = false;
+    float camPitch = 0, camHeading = 0; // degrees; the camera follows the player
+    float camDistance = 4.0f;
+    float groundZ = 0;          // flat terrain height
+    std::vector<Box> boxes;     // obstacles for the ray probe and the ground under the player
+    bool keys[256] = {};
+    bool physics = true;        // gravity and integration after each frame
+    int animLoadFrames = 3;     // frames until a requested dictionary is loaded; < 0 never
+    std::vector<Entity> entities; // [0] is the player
+    // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
+    static constexpr int kNoOverride = -2147483647 - 1;
+    int pedCountOverride = kNoOverride;
+    // Asset dictionaries: frame a name was first requested (-1: never).
+    std::vector<std::pair<std::string, int>> requested;
+    int frameIndex = 0;
+
+    void Reset();
+
+    Entity* Find(int handle);
+    Entity& Player();
+    Vec CamPos() const;
+    Vec CamFwd() const;
+    float GroundAt(float x, float y, float z) const;
+    int AddPed(Vec pos, int health = 200);
+    int AddWagon(Vec pos);
+};
+
+// ---- Recorder ----------------------------------------------------------------------------
+
+struct NativeCall {
+    uint64_t hash = 0;
+    std::vector<uint64_t> args;
+    std::vector<std::string> texts; // arguments read as texts, where the handler did so
+};
+
+struct Colour {
+    int r = 255, g = 255, b = 255, a = 255;
+};
+
+struct TextItem {
+    std::string text;
+    float x = 0, y = 0, scale = 0;
+    Colour c;
+};
+
+struct RectItem {
+    float x = 0, y = 0, w = 0, h = 0;
+    Colour c;
+};
+
+struct SpriteItem {
+    std::string dict, name;
+    float x = 0, y = 0, w = 0, h = 0, rot = 0;
+    Colour c;
+};
+
+struct MarkerItem {
+    uint32_t type = 0;
+    Vec pos, size;
+    Colour c;
+};
+
+struct LightItem {
+    Vec pos;
+    Colour c;
+    float reach = 0, strength = 0;
+};
+
+struct FrameRec {
+    int index = 0;
+    int now = 0;
+    std::vector<NativeCall> calls;
+    std::vector<TextItem> texts;
+    std::vector<RectItem> rects;
+    std::vector<SpriteItem> sprites;
+    std::vector<MarkerItem> markers;
+    std::vector<LightItem> lights;
+    std::vector<std::string> sounds; // game sounds: "name/set"
+    std::vector<std::string> media;  // media command texts, in order
+    double pluginMs = 0;             // time spent in the plugin's frame
+};
+
+struct Recorder {
+    std::vector<FrameRec> frames;
+    FrameRec& Cur() { return frames.back(); }
+    const FrameRec& Last() const { return frames.back(); }
+    // Calls of hash in frame f (or in every frame when f < 0).
+    std::vector<const NativeCall*> Calls(uint64_t hash, int f = -1) const;
+    int Count(uint64_t hash, int f = -1) const;
+    // Texts drawn in frame f that equal text.
+    std::vector<const TextItem*> Texts(const std::string& text, int f) const;
+    bool Drew(const std::string& text, int f) const { return !Texts(text, f).empty(); }
+    std::vector<std::string> AllMedia() const;
+};
+
+// ---- Running the plugin --------------------------------------------------------------------
+
+struct Options {
+    // Settings file contents; written beside the host executable and/or in the working dir.
+    bool iniInGame = false;
+    std::string iniGame;
+    bool iniInWork = false;
+    std::string iniWork;
+    // The game folder cannot be written (its path leads nowhere): the report falls back.
+    bool gameFolderUnwritable = false;
+    // The host executable path has no backslash at all.
+    bool exeWithoutFolder = false;
+    // Wave files present in the sound folder (names without ".wav").
+    std::vector<std::string> waves;
+};
+
+struct Paths {
+    std::string root;    // private folder of this run
+    std::string game;    // game folder (host executable's), a real folder on disk
+    std::string work;    // working directory
+    std::string exeWin;  // the executable path as the plugin sees it (backslashes)
+    std::string gameWin; // the game folder as the plugin sees it
+    std::string workWin; // the working directory as the plugin sees it
+};
+
+// Loads a fresh copy of the plugin; false (with Failure()) when it does not register.
+bool Load(const Options& opt = Options());
+// One game frame: runs update() once, then the world's physics; the clock advances by the
+// frame time. False once the run has failed (unknown native, wrong argument count, hang).
+bool Frame();
+bool Frames(int n);
+// Ends the script thread and unloads the plugin.
+void Unload();
+bool Loaded();
+
+World& W();
+Recorder& Rec();
+const Paths& Dirs();
+const std::string& Failure();
+bool Registered();
+int RegisterCount();
+// Address of a symbol of the loaded plugin (its globals and functions), or null.
+void* PluginSymbol(const char* name);
+// Called on the start-up thread inside scriptRegister, before it returns (tests use it to
+// look at the plugin's state at the moment of registration).
+void OnRegister(void (*fn)());
+
+// Turns a path as the plugin writes it ("\tmp\x\game\f.txt") into a host path.
+std::string HostPath(const std::string& winPath);
+std::string ReadFile(const std::string& path);
+
+// Contract tests: drop a native from the world model, or change the argument count it
+// expects. The next Load() restores the full model.
+void ForgetNative(uint64_t hash);
+void SetNativeArgc(uint64_t hash, int argc);
+
+// Counts heap allocations made by the plugin while a frame runs (not by the host).
+void CountPluginAllocs(bool on);
+long PluginAllocs();
+
+} // namespace sim

@@ -1,0 +1,146 @@
+// The settings globals with their defaults, the table over them, and the reader of
+// "VantorexRDR.ini".
+//
+// The reader is deliberately simple and players' files depend on its ways: only the first
+// character of a line is tested for a comment or a section header; a value ends at its first
+// whitespace; numbers are read as far as they go (45m is 45, words are 0); keys match
+// exactly and case-sensitively; the last line of a key wins; unknown keys are ignored.
+
+#include "config/settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config/keys.h"
+#include "host/safe.h"
+#include "host/text.h"
+#include "ui/sound.h"
+
+// ---- Globals, at their defaults ------------------------------------------------------------
+#define VX_FLOAT(key, global, def, meaning) float global = def;
+#define VX_INT(key, global, def, meaning) int global = def;
+#define VX_BOOL(key, global, def, meaning) bool global = def;
+#define VX_TEXT(key, global, size, def, meaning) char global[size] = def;
+#define VX_KEY(key, global, def, meaning) int global = def;
+#include "config/settings_table.inc"
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
+
+// The sound folder resolved by the sound functions. It lives here so that the reader, which
+// clears it when SfxDir is read, stands alone in the tools that share it.
+char gSfxAbs[260];
+
+// ---- Table ---------------------------------------------------------------------------------
+#define VX_FLOAT(key, global, def, meaning)                                                          \
+    {#key, #global, SettingType::Float, (void*)&global, 0, VX_GROUP_NAME, meaning, def, 0, ""},
+#define VX_INT(key, global, def, meaning)                                                            \
+    {#key, #global, SettingType::Int, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
+#define VX_BOOL(key, global, def, meaning)                                                           \
+    {#key, #global, SettingType::Bool, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, (def) ? 1 : 0, ""},
+#define VX_TEXT(key, global, size, def, meaning)                                                     \
+    {#key, #global, SettingType::Text, (void*)global, size, VX_GROUP_NAME, meaning, 0.0f, 0, def},
+#define VX_KEY(key, global, def, meaning)                                                            \
+    {#key, #global, SettingType::Key, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
+const Setting kSettings[] = {
+#include "config/settings_table.inc"
+};
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
+
+const int kSettingCount = (int)(sizeof kSettings / sizeof kSettings[0]);
+
+const Setting* FindSetting(const char* key) {
+    for (int i = 0; i < kSettingCount; ++i)
+        if (strcmp(kSettings[i].key, key) == 0) return &kSettings[i];
+    return nullptr;
+}
+
+void ResetSettings() {
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        switch (s.type) {
+        case SettingType::Float: *(float*)s.ptr = s.defFloat; break;
+        case SettingType::Int:
+        case SettingType::Key: *(int*)s.ptr = s.defInt; break;
+        case SettingType::Bool: *(bool*)s.ptr = s.defInt != 0; break;
+        case SettingType::Text: CopyText((char*)s.ptr, (size_t)s.size, s.defText); break;
+        }
+    }
+}
+
+// ---- Reader --------------------------------------------------------------------------------
+
+bool ReadIniLine(FILE* f, char* buf, bool* cut) {
+    *cut = false;
+    if (!fgets(buf, kIniLineMax + 1, f)) return false;
+    size_t n = strlen(buf);
+    if (n > 0 && buf[n - 1] == '\n') return true;
+    // No line end within kIniLineMax characters: drop the rest of the physical line, so
+    // that the tail of a long comment can never be read as a setting.
+    for (int c; (c = fgetc(f)) != EOF && c != '\n';)
+        if (c != '\r') *cut = true;
+    return true;
+}
+
+bool SplitIniLine(const char* line, char* key, char* value) {
+    char c = line[0];
+    if (c == ';' || c == '#' || c == '\r' || c == '\n' || c == '[') return false;
+    memset(key, 0, 96);
+    memset(value, 0, 256);
+    const char* eq = strchr(line, '=');
+    if (!eq) return false;
+    char left[260];
+    size_t kn = (size_t)(eq - line);
+    if (kn >= sizeof left) kn = sizeof left - 1;
+    memcpy(left, line, kn);
+    left[kn] = 0;
+    if (sscanf(left, "%95s", key) != 1) return false;
+    if (sscanf(eq + 1, "%255s", value) != 1) return false;
+    return true;
+}
+
+float IniFloat(const char* value) { return ToFloat(strtod(value, nullptr)); }
+
+int IniInt(const char* value) {
+    // strtol saturates instead of overflowing; the result is then kept in the int range.
+    long v = strtol(value, nullptr, 10);
+    if (v > 2147483647L) return 2147483647;
+    if (v < -2147483647L - 1) return -2147483647 - 1;
+    return (int)v;
+}
+
+bool ApplySetting(const Setting* s, const char* value) {
+    switch (s->type) {
+    case SettingType::Float: *(float*)s->ptr = IniFloat(value); break;
+    case SettingType::Int: *(int*)s->ptr = IniInt(value); break;
+    case SettingType::Bool: *(bool*)s->ptr = IniInt(value) != 0; break;
+    case SettingType::Text: CopyText((char*)s->ptr, (size_t)s->size, value); break;
+    case SettingType::Key: {
+        int code = ParseKey(value);
+        if (code == 0) return false;
+        *(int*)s->ptr = code;
+        break;
+    }
+    }
+    // The sound folder is resolved again from the new value at the next play.
+    if (s->ptr == (void*)SfxDir) gSfxAbs[0] = 0;
+    return true;
+}
+
+void LoadSettings(FILE* f) {
+    char line[260];
+    char key[96];
+    char value[256];
+    bool cut;
+    while (ReadIniLine(f, line, &cut)) {
+        if (!SplitIniLine(line, key, value)) continue;
+        const Setting* s = FindSetting(key);
+        if (s) ApplySetting(s, value);
+    }
+}

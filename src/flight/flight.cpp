@@ -1,0 +1,4 @@
+#include "flight/flight.h"
+
+bool gAnimOn = false;
+bool gHealthSet = false;

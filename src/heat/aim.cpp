@@ -1,0 +1,4 @@
+#include "heat/aim.h"
+
+int gHeadBoneId = -1;
+int gHeadDone = 0;

@@ -1,0 +1,78 @@
+// The plugin's life: the loader calls DllMain, which starts Boot; Boot finds the game
+// folder, reads the settings and registers ScriptMain as its last act; the hook then runs
+// ScriptMain on its script fibre, one update() per game frame, for ever.
+
+#include "host/entry.h"
+
+#include <cstring>
+
+#include "config/settings.h"
+#include "host/frame.h"
+#include "host/hook.h"
+#include "host/text.h"
+
+HMODULE gThisModule = nullptr;
+char gModDir[260];
+char gIniPath[260];
+bool gIniLoaded = false;
+
+uint32_t H_INPUT_JUMP = 0;
+uint32_t H_INPUT_ATTACK = 0;
+uint32_t H_MK_SPHERE = 0;
+uint32_t H_MK_CYLINDER = 0;
+
+void FindGameFolder() {
+    if (gModDir[0]) return;
+    char exe[260];
+    memset(exe, 0, sizeof exe);
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    exe[sizeof exe - 1] = 0;
+    char* slash = strrchr(exe, '\\');
+    if (slash) *slash = 0;
+    FmtText(gModDir, sizeof gModDir, "%s", exe);
+}
+
+// Beside the host executable first, then in the working directory.
+static void LoadSettingsFile() {
+    FmtText(gIniPath, sizeof gIniPath, "%s\\VantorexRDR.ini", gModDir);
+    FILE* f = OpenPath(gIniPath, "r");
+    if (!f) {
+        f = fopen("VantorexRDR.ini", "r");
+        if (f) CopyText(gIniPath, "(relative to working dir)");
+    }
+    if (!f) {
+        gIniLoaded = false;
+        return;
+    }
+    gIniLoaded = true;
+    LoadSettings(f);
+    fclose(f);
+}
+
+DWORD WINAPI Boot(LPVOID module) {
+    FindGameFolder();
+    LoadSettingsFile();
+    // Every setting is final before the script can run.
+    scriptRegister((HMODULE)module, ScriptMain);
+    return 0;
+}
+
+void ScriptMain() {
+    H_INPUT_JUMP = 0xD9D0E1C0u;
+    H_INPUT_ATTACK = 0x07CE1E61u;
+    H_MK_SPHERE = 0x50638AB9u;
+    H_MK_CYLINDER = 0x94FDAE17u;
+    for (;;) {
+        update();
+        scriptWait(0);
+    }
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        gThisModule = (HMODULE)module;
+        DisableThreadLibraryCalls((HMODULE)module);
+        CreateThread(nullptr, 0, Boot, (LPVOID)module, 0, nullptr);
+    }
+    return TRUE;
+}

@@ -1,0 +1,48 @@
+// The per-frame driver: the frame context every section reads, the key tests, the power
+// switch, the message line and the order of the sections.
+#pragma once
+
+#include "host/v3.h"
+
+// What update() hands to every section for the frame.
+struct Frame {
+    int playerPed;      // the player character
+    int now;            // game time, ms
+    float camPitch;     // degrees
+    float camYaw;       // degrees
+    float pedVelZ;      // the player's vertical speed at frame start, m/s
+    float groundHeight; // height above the ground under the player, m
+    bool airborne;      // groundHeight > 2.0
+};
+
+// Context that functions outside update() read.
+extern float gDt;      // frame time, s
+extern V3 gPlayerPos;  // player position
+extern V3 gCamPos;     // gameplay camera position
+extern V3 gCamFwd;     // unit camera forward vector
+extern float gAsp;     // screen width over height
+
+// Driver state.
+extern bool gSuper;           // powers on
+extern bool gBooted;          // the first frame's report is written
+extern bool gMsgOn;           // state shown by the power message
+extern int gMsgUntil;         // the power message shows while now < gMsgUntil
+extern const char* gCmbMsg;   // text of the message line
+extern int gCmbUntil;         // the message line shows while now < gCmbUntil
+extern bool gBeamDiag;        // beam diagnostics of the HUD (F11)
+extern const char* gMode;     // mode label of the HUD
+
+// Fixed virtual-key codes.
+enum : int { VK_KEY_A = 65, VK_KEY_D = 68, VK_KEY_S = 83, VK_KEY_W = 87 };
+enum : int { VK_DEBUG_F7 = 118, VK_DEBUG_F8 = 119, VK_DEBUG_F10 = 121, VK_DEBUG_F11 = 122 };
+
+// Held: the top bit of GetAsyncKeyState.
+bool KeyHeld(int key);
+// Just pressed: held now and not at the previous KeyJP call for the same key (low byte).
+bool KeyJP(int key);
+
+// Sets the message line for ms milliseconds from now; the last writer wins.
+void ShowMsg(const char* text, int now, int ms);
+
+// One game frame. Called by ScriptMain only.
+void update();

@@ -1,0 +1,101 @@
+// The hook seam: our declarations of the six functions the script hook exports, and the
+// invoke templates that encode a native call's arguments and decode its result.
+//
+// Every native call is nativeInit(hash), one nativePush64 per argument in order, then
+// nativeCall. Arguments travel as 64-bit values: 32-bit ints and handles zero-extended
+// (-1 arrives as 0x00000000FFFFFFFF), floats as their 32-bit pattern zero-extended, texts
+// and outputs as addresses, 64-bit values unchanged. Results: an int is the low 32 bits of
+// slot 0, a float the low four bytes of slot 0, a Vector3 three 8-byte slots.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/platform.h"
+#include "host/v3.h"
+
+// On Windows the hook's exports carry MSVC-decorated names that the assembler cannot
+// spell; the import library (src/host/ScriptHookRDR2.def) maps these link names to them.
+#if defined(_WIN32)
+#define VX_HOOK_IMPORT(name) __asm__(name)
+#else
+#define VX_HOOK_IMPORT(name)
+#endif
+
+void scriptRegister(HMODULE module, void (*entry)()) VX_HOOK_IMPORT("VxHookScriptRegister");
+void scriptWait(DWORD ms) VX_HOOK_IMPORT("VxHookScriptWait");
+void nativeInit(uint64_t hash) VX_HOOK_IMPORT("VxHookNativeInit");
+void nativePush64(uint64_t value) VX_HOOK_IMPORT("VxHookNativePush64");
+uint64_t* nativeCall() VX_HOOK_IMPORT("VxHookNativeCall");
+int worldGetAllPeds(int* buffer, int capacity) VX_HOOK_IMPORT("VxHookWorldGetAllPeds");
+
+// A vector as natives return it: each float in the low four bytes of its own 8-byte slot.
+struct Vector3 {
+    float x;
+    uint32_t padX;
+    float y;
+    uint32_t padY;
+    float z;
+    uint32_t padZ;
+};
+static_assert(sizeof(Vector3) == 24, "Vector3 is three 8-byte slots");
+
+inline V3 ToV3(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+// ---- Argument encoding -------------------------------------------------------------------
+
+inline uint64_t NativeArg(int v) { return (uint32_t)v; }
+inline uint64_t NativeArg(unsigned v) { return v; }
+inline uint64_t NativeArg(bool v) { return v ? 1u : 0u; }
+inline uint64_t NativeArg(uint64_t v) { return v; }
+inline uint64_t NativeArg(float v) {
+    uint32_t u;
+    memcpy(&u, &v, 4);
+    return u;
+}
+inline uint64_t NativeArg(double v) = delete; // write 1.0f: natives take 32-bit floats
+inline uint64_t NativeArg(const char* s) { return (uint64_t)(uintptr_t)s; }
+inline uint64_t NativeArg(decltype(nullptr)) { return 0; }
+template <class T> inline uint64_t NativeArg(T* p) { return (uint64_t)(uintptr_t)p; }
+
+// ---- Result decoding ---------------------------------------------------------------------
+
+// nativeCall's result block, read at once; a hook that answers none reads as zeros.
+const uint64_t* NativeCallResult();
+
+template <class R> inline R DecodeResult(const uint64_t* r);
+template <> inline int DecodeResult<int>(const uint64_t* r) { return (int)(uint32_t)r[0]; }
+template <> inline bool DecodeResult<bool>(const uint64_t* r) { return (uint32_t)r[0] != 0; }
+template <> inline float DecodeResult<float>(const uint64_t* r) {
+    float f;
+    memcpy(&f, r, 4);
+    return f;
+}
+template <> inline Vector3 DecodeResult<Vector3>(const uint64_t* r) {
+    Vector3 v;
+    memcpy(&v, r, sizeof v);
+    return v;
+}
+
+template <class... A> inline void NativeBegin(uint64_t hash, A... args) {
+    nativeInit(hash);
+    (nativePush64(NativeArg(args)), ...);
+}
+
+// One native call that returns R (int, bool, float or Vector3).
+template <class R, class... A> inline R invoke(uint64_t hash, A... args) {
+    NativeBegin(hash, args...);
+    return DecodeResult<R>(NativeCallResult());
+}
+
+// One native call whose result is not used.
+template <class... A> inline void invokeV(uint64_t hash, A... args) {
+    NativeBegin(hash, args...);
+    nativeCall();
+}
+
+// ---- Peds --------------------------------------------------------------------------------
+
+// Fills buf with up to cap ped handles and returns how many; the hook's count is clamped to
+// 0..cap, so a caller never reads past what it owns. The only caller of worldGetAllPeds.
+int ListPeds(int* buf, int cap);

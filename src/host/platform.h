@@ -1,0 +1,45 @@
+// The Windows calls the plugin makes, in one place.
+//
+// On Windows these are the real system functions. Everywhere else the simulated host
+// provides functions with the same names and signatures, so the plugin sources compile
+// unchanged for both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <mmsystem.h>
+#else
+typedef void* HMODULE;
+typedef void* HINSTANCE;
+typedef void* HANDLE;
+typedef void* HWND;
+typedef void* LPVOID;
+typedef int BOOL;
+typedef short SHORT;
+typedef uint32_t DWORD;
+typedef uint32_t MCIERROR;
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
+#define WINAPI
+#define TRUE 1
+#define FALSE 0
+#define DLL_PROCESS_ATTACH 1
+
+SHORT GetAsyncKeyState(int vKey);
+MCIERROR mciSendStringA(const char* command, char* returnString, unsigned returnLength, HWND callback);
+DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size);
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
+                    DWORD* threadId);
+BOOL DisableThreadLibraryCalls(HMODULE module);
+#endif
+
+// Opens a file named with Windows path separators ("dir\file"). On Windows this is fopen;
+// elsewhere each backslash is taken as a slash first.
+FILE* OpenPath(const char* path, const char* mode);

@@ -1,0 +1,41 @@
+// Arithmetic that stays defined for any settings value and any native result.
+//
+// Time stamps are game milliseconds in a signed 32-bit int; a stamp built from `now` and a
+// duration read from the settings file must not overflow. Float to int conversions of
+// huge or non-finite values are undefined in C++, so they go through ToInt.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// now + ms, saturated to the int range.
+inline int AddMs(int now, int64_t ms) {
+    int64_t t = (int64_t)now + ms;
+    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return (int)t;
+}
+
+// a - b in 64 bits: never overflows, whatever the two stamps are.
+inline int64_t DiffMs(int a, int b) { return (int64_t)a - (int64_t)b; }
+
+// Float to int, truncated towards zero like a cast; NaN gives 0 and values beyond the int
+// range give its ends.
+inline int ToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    return (int)v;
+}
+
+// Double to float; beyond the float range gives an infinity of the same sign, as IEEE
+// rounding would, instead of the undefined conversion.
+inline float ToFloat(double v) {
+    if (v > (double)std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -(double)std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return (float)v;
+}
+
+// Saturating int sum, for health and damage arithmetic.
+inline int AddSat(int a, int64_t b) { return AddMs(a, b); }

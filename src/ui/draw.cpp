@@ -1,0 +1,34 @@
+#include "ui/draw.h"
+
+#include "config/settings.h"
+#include "host/frame.h"
+#include "host/hook.h"
+#include "host/natives.h"
+
+void DrawTxt(const char* text, float x, float y, int r, int g, int b, int a) {
+    invokeV(N_TEXT_SCALE, HudScale, HudScale);
+    invokeV(N_TEXT_COLOUR, r, g, b, a);
+    invokeV(N_DRAW_TEXT, text, x, y);
+}
+
+void RectPx(float x, float y, float size, int r, int g, int b, int a) {
+    if (y > 1.05f || x < -0.05f || x > 1.05f || y < -0.05f) return;
+    invokeV(N_DRAW_RECT, x, y, size, size * gAsp, r, g, b, a, 0, 0);
+}
+
+bool ProjOK(V3 p, float* sx, float* sy) {
+    if (Dot(Sub(p, gCamPos), gCamFwd) <= 0.2f) return false;
+    return invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy) != 0;
+}
+
+static float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
+    float sx = 0, sy = 0;
+    if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) return;
+    float dist = Len(Sub(p, gCamPos));
+    if (!(dist >= 1.0f)) dist = 1.0f;
+    float sw = Clamp(w / dist, 0.003f, 0.6f);
+    float sh = Clamp(h / dist, 0.003f, 0.9f) * gAsp;
+    invokeV(N_DRAW_SPRITE, (const char*)FlipDict, name, sx, sy, sw, sh, 0.0f, 255, 255, 255, a, 0);
+}

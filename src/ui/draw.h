@@ -1,0 +1,19 @@
+// Screen drawing primitives, in normalised screen coordinates (0..1 across and down).
+// Everything drawn lasts one frame.
+#pragma once
+
+#include "host/v3.h"
+
+// Text at (x, y) in the HUD text scale and the given colour (0-255).
+void DrawTxt(const char* text, float x, float y, int r, int g, int b, int a);
+
+// A square centred at (x, y), size a fraction of the screen width; nothing when the centre
+// is more than 0.05 off screen.
+void RectPx(float x, float y, float size, int r, int g, int b, int a);
+
+// Projects a world point; false (outputs untouched) when it is 0.2 m or less in front of the
+// camera or the game cannot project it.
+bool ProjOK(V3 p, float* sx, float* sy);
+
+// A sprite of the FlipDict dictionary at a world point, shrinking with distance.
+void SpriteWorld(const char* name, V3 p, float w, float h, int a);

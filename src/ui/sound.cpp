@@ -1,0 +1,48 @@
+#include "ui/sound.h"
+
+#include <cstring>
+
+#include "config/settings.h"
+#include "host/hook.h"
+#include "host/natives.h"
+#include "host/text.h"
+
+// A double quote in the folder would end the quoted path of the open command and let the
+// settings file write the rest of the command; such a folder plays nothing.
+static bool SfxFolderUsable(const char* dir) { return strchr(dir, '"') == nullptr; }
+
+static void ResolveSfxDir() {
+    if (SfxDir[0] && SfxDir[1] == ':') {
+        FmtText(gSfxAbs, sizeof gSfxAbs, "%s", SfxDir);
+        return;
+    }
+    char exe[260];
+    memset(exe, 0, sizeof exe);
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    exe[sizeof exe - 1] = 0;
+    char* slash = strrchr(exe, '\\');
+    if (slash) *slash = 0;
+    FmtText(gSfxAbs, sizeof gSfxAbs, "%s\\%s", exe, SfxDir);
+}
+
+void SfxPlay(const char* name) {
+    static int serial = 0;
+    if (SfxEnabled == 0) return;
+    if (!gSfxAbs[0]) ResolveSfxDir();
+    if (!SfxFolderUsable(gSfxAbs)) return;
+    serial = (int)((unsigned)serial + 1u);
+    int slot = serial & 7;
+    char alias[48];
+    FmtText(alias, sizeof alias, "vx_%s_%d", name, slot);
+    char cmd[512];
+    FmtText(cmd, sizeof cmd, "close %s", alias);
+    mciSendStringA(cmd, nullptr, 0, nullptr);
+    FmtText(cmd, sizeof cmd, "open \"%s\\%s.wav\" type waveaudio alias %s", gSfxAbs, name, alias);
+    if (mciSendStringA(cmd, nullptr, 0, nullptr) != 0) return;
+    FmtText(cmd, sizeof cmd, "play %s from 0", alias);
+    mciSendStringA(cmd, nullptr, 0, nullptr);
+}
+
+void SoundFE(const char* name, const char* set) {
+    if (SoundsEnabled) invokeV(N_PLAY_SOUND_FE, name, set, 1, 0);
+}

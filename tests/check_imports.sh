@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Checks the import table of the .asi: only system DLLs, and from ScriptHookRDR2.dll exactly
+# the hook's six decorated names.
+set -euo pipefail
+asi="$1"
+objdump=x86_64-w64-mingw32-objdump
+[ -f "$asi" ] || { echo "FAIL: $asi does not exist"; exit 1; }
+table=$($objdump -p "$asi")
+
+allowed='^(KERNEL32\.dll|USER32\.dll|WINMM\.dll|msvcrt\.dll|ScriptHookRDR2\.dll)$'
+status=0
+while read -r dll; do
+  if ! [[ "$dll" =~ $allowed ]]; then
+    echo "FAIL: imports $dll, which is not a system DLL or the hook"
+    status=1
+  fi
+done < <(echo "$table" | sed -n 's/^\s*DLL Name: //p')
+
+hook=$(echo "$table" | awk '/DLL Name: ScriptHookRDR2.dll/{on=1; next} /DLL Name:/{on=0} on && NF==3 && $3 ~ /^\?/ {print $3}' | sort)
+want=$(printf '%s\n' \
+  '?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z' \
+  '?scriptWait@@YAXK@Z' \
+  '?nativeInit@@YAX_K@Z' \
+  '?nativePush64@@YAX_K@Z' \
+  '?nativeCall@@YAPEA_KXZ' \
+  '?worldGetAllPeds@@YAHPEAHH@Z' | sort)
+if [ "$hook" != "$want" ]; then
+  echo "FAIL: ScriptHookRDR2.dll imports differ from the hook's six exports"
+  diff <(echo "$want") <(echo "$hook") || true
+  status=1
+fi
+[ $status -eq 0 ] && echo "import table OK: $(echo "$table" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
+exit $status

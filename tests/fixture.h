@@ -1,0 +1,46 @@
+// Shared test fixture: every test starts from a freshly loaded plugin in the simulated host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/natives.h"
+#include "sim/sim.h"
+
+class PluginTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        sim::OnRegister(nullptr);
+        sim::Unload();
+    }
+
+    // Loads the plugin; fails the test when it does not register.
+    void Boot(const sim::Options& o = sim::Options()) { ASSERT_TRUE(sim::Load(o)) << sim::Failure(); }
+    void BootWithIni(const std::string& ini) {
+        sim::Options o;
+        o.iniInGame = true;
+        o.iniGame = ini;
+        Boot(o);
+    }
+
+    // A global or function of the loaded plugin, by its symbol name.
+    template <class T> static T& G(const char* name) {
+        void* p = sim::PluginSymbol(name);
+        if (!p) {
+            ADD_FAILURE() << "plugin has no symbol " << name;
+            static T dummy{};
+            return dummy;
+        }
+        return *(T*)p;
+    }
+    static std::string Text(const char* name) {
+        const char* p = (const char*)sim::PluginSymbol(name);
+        return p ? std::string(p) : std::string("<no symbol>");
+    }
+
+    static void Press(int vk) { sim::W().keys[vk] = true; }
+    static void Release(int vk) { sim::W().keys[vk] = false; }
+    static void Run(int n = 1) { ASSERT_TRUE(sim::Frames(n)) << sim::Failure(); }
+    static int LastFrame() { return (int)sim::Rec().frames.size() - 1; }
+};
