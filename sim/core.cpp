@@ -74,15 +74,33 @@ static uint64_t gArgs[64];
 static int gArgc = 0;
 static uint64_t gResult[4];
 
-World& W() { return gWorld; }
-Recorder& Rec() { return gRec; }
-const Paths& Dirs() { return gPaths; }
-const std::string& Failure() { return gFailure; }
-bool Registered() { return gEntry != nullptr; }
-int RegisterCount() { return gRegisterCount; }
-bool Loaded() { return gLib != nullptr; }
-HMODULE PluginModule() { return gModule; }
-void* PluginHandle() { return gLib; }
+World& W() {
+    return gWorld;
+}
+Recorder& Rec() {
+    return gRec;
+}
+const Paths& Dirs() {
+    return gPaths;
+}
+const std::string& Failure() {
+    return gFailure;
+}
+bool Registered() {
+    return gEntry != nullptr;
+}
+int RegisterCount() {
+    return gRegisterCount;
+}
+bool Loaded() {
+    return gLib != nullptr;
+}
+HMODULE PluginModule() {
+    return gModule;
+}
+void* PluginHandle() {
+    return gLib;
+}
 
 void Fail(const std::string& msg) {
     if (gFailure.empty()) gFailure = msg;
@@ -100,7 +118,9 @@ static std::map<uint64_t, NativeDef>& Pristine() {
     return p;
 }
 
-void ForgetNative(uint64_t hash) { Registry().erase(hash); }
+void ForgetNative(uint64_t hash) {
+    Registry().erase(hash);
+}
 void SetNativeArgc(uint64_t hash, int argc) {
     auto it = Registry().find(hash);
     if (it != Registry().end()) it->second.argc = argc;
@@ -142,7 +162,9 @@ void CountPluginAllocs(bool on) {
     gCountAllocs = on;
     gAllocs = 0;
 }
-long PluginAllocs() { return gAllocs; }
+long PluginAllocs() {
+    return gAllocs;
+}
 void NoteAlloc() {
     if (gCountAllocs && tInPluginFrame && tInHost == 0) ++gAllocs;
 }
@@ -278,7 +300,8 @@ static std::string PluginPath() {
 }
 
 static std::string CopyPlugin(const std::string& dir) {
-    std::string dst = dir + "/vantorex-" + std::to_string(getpid()) + "-" + std::to_string(gLoadSerial) + ".so";
+    std::string dst =
+        dir + "/vantorex-" + std::to_string(getpid()) + "-" + std::to_string(gLoadSerial) + ".so";
     std::ifstream in(PluginPath(), std::ios::binary);
     if (!in) return std::string();
     std::ofstream out(dst, std::ios::binary);
@@ -317,7 +340,8 @@ bool Load(const Options& opt) {
     mkdir(gPaths.game.c_str(), 0755);
     mkdir(gPaths.work.c_str(), 0755);
     mkdir((gPaths.game + "/VantorexSFX").c_str(), 0755);
-    for (const std::string& w : opt.waves) WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
+    for (const std::string& w : opt.waves)
+        WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
     if (opt.iniInGame) WriteText(gPaths.game + "/VantorexRDR.ini", opt.iniGame);
     if (opt.iniInWork) WriteText(gPaths.work + "/VantorexRDR.ini", opt.iniWork);
     std::string gameSeen = opt.gameFolderUnwritable ? gPaths.root + "/missing/game" : gPaths.game;
@@ -361,7 +385,8 @@ bool Load(const Options& opt) {
 }
 
 static void StepWorld(float dt) {
-    for (auto& s : Steps()) s.second(gWorld, dt);
+    for (auto& s : Steps())
+        s.second(gWorld, dt);
 }
 
 bool Frame() {
@@ -374,7 +399,8 @@ bool Frame() {
     FrameRec& fr = gRec.Cur();
     fr.index = (int)gRec.frames.size() - 1;
     fr.now = gWorld.now;
-    for (Entity& e : gWorld.entities) e.velSetThisFrame = false;
+    for (Entity& e : gWorld.entities)
+        e.velSetThisFrame = false;
     auto t0 = std::chrono::steady_clock::now();
     {
         std::unique_lock<std::mutex> lk(gMu);
@@ -424,13 +450,18 @@ void Unload() {
     gEntry = nullptr;
     if (!gPaths.root.empty()) {
         std::string cmd = "rm -rf '" + gPaths.root + "'";
-        if (system(cmd.c_str()) != 0) { /* a leftover temporary folder is harmless */ }
+        if (system(cmd.c_str()) != 0) { /* a leftover temporary folder is harmless */
+        }
     }
 }
 
-void OnRegister(void (*fn)()) { gOnRegister = fn; }
+void OnRegister(void (*fn)()) {
+    gOnRegister = fn;
+}
 
-void* PluginSymbol(const char* name) { return gLib ? dlsym(gLib, name) : nullptr; }
+void* PluginSymbol(const char* name) {
+    return gLib ? dlsym(gLib, name) : nullptr;
+}
 
 // ---- Recorder queries ---------------------------------------------------------------------------
 
@@ -444,7 +475,9 @@ std::vector<const NativeCall*> Recorder::Calls(uint64_t hash, int f) const {
     return out;
 }
 
-int Recorder::Count(uint64_t hash, int f) const { return (int)Calls(hash, f).size(); }
+int Recorder::Count(uint64_t hash, int f) const {
+    return (int)Calls(hash, f).size();
+}
 
 std::vector<const TextItem*> Recorder::Texts(const std::string& text, int f) const {
     std::vector<const TextItem*> out;
@@ -458,7 +491,8 @@ std::vector<const TextItem*> Recorder::Texts(const std::string& text, int f) con
 
 std::vector<std::string> Recorder::AllMedia() const {
     std::vector<std::string> out;
-    for (const FrameRec& fr : frames) out.insert(out.end(), fr.media.begin(), fr.media.end());
+    for (const FrameRec& fr : frames)
+        out.insert(out.end(), fr.media.begin(), fr.media.end());
     return out;
 }
 

@@ -24,7 +24,7 @@ struct Entity {
     bool exists = false;
     bool dead = false;
     Vec pos, vel;
-    Vec rot;               // pitch, roll, heading, degrees
+    Vec rot; // pitch, roll, heading, degrees
     int health = 200;
     int maxHealth = 200;
     bool invincible = false;
@@ -37,9 +37,9 @@ struct Entity {
     std::string animDict, animClip; // clip being played, empty for none
     int animStart = 0;              // game time the clip started, ms
     float animSpeed = 1.0f;
-    int hide = 0;                   // last hide request value
+    int hide = 0; // last hide request value
     int hideCompanion = 0;
-    bool velSetThisFrame = false;   // a velocity set by a native replaces the game's own
+    bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
 };
 
 struct Box {
@@ -47,18 +47,18 @@ struct Box {
 };
 
 struct World {
-    int now = 1000;             // game time, ms
-    float frameTime = 0.016f;   // what the frame-time native answers, s
+    int now = 1000;           // game time, ms
+    float frameTime = 0.016f; // what the frame-time native answers, s
     int screenW = 1920, screenH = 1080;
-    int playerHandle = 1;       // 0: the player ped native answers 0
+    int playerHandle = 1; // 0: the player ped native answers 0
     bool inVehicle = false, onMount = false;
     float camPitch = 0, camHeading = 0; // degrees; the camera follows the player
     float camDistance = 4.0f;
-    float groundZ = 0;          // flat terrain height
-    std::vector<Box> boxes;     // obstacles for the ray probe and the ground under the player
+    float groundZ = 0;      // flat terrain height
+    std::vector<Box> boxes; // obstacles for the ray probe and the ground under the player
     bool keys[256] = {};
-    bool physics = true;        // gravity and integration after each frame
-    int animLoadFrames = 3;     // frames until a requested dictionary is loaded; < 0 never
+    bool physics = true;          // gravity and integration after each frame
+    int animLoadFrames = 3;       // frames until a requested dictionary is loaded; < 0 never
     std::vector<Entity> entities; // [0] is the player
     // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
     static constexpr int kNoOverride = -2147483647 - 1;

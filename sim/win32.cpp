@@ -19,7 +19,9 @@ static std::string gExeWin, gAsiWin, gWorkWin;
 static std::mutex gThreadsMu;
 static std::vector<pthread_t> gBootThreads;
 
-void ResetWin32() { JoinBootThreads(); }
+void ResetWin32() {
+    JoinBootThreads();
+}
 
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin) {
     gExeWin = exeWin;
@@ -33,7 +35,8 @@ void JoinBootThreads() {
         std::lock_guard<std::mutex> lk(gThreadsMu);
         ts.swap(gBootThreads);
     }
-    for (pthread_t t : ts) pthread_join(t, nullptr);
+    for (pthread_t t : ts)
+        pthread_join(t, nullptr);
 }
 
 static DWORD CopyOut(const std::string& s, char* buf, DWORD size) {
@@ -74,7 +77,9 @@ DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size) {
     return 0;
 }
 
-DWORD GetCurrentDirectoryA(DWORD size, char* buffer) { return CopyOut(gWorkWin, buffer, size); }
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
+    return CopyOut(gWorkWin, buffer, size);
+}
 
 namespace {
 struct ThreadStart {
@@ -104,4 +109,6 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID param, D
     return (HANDLE)(uintptr_t)1;
 }
 
-BOOL DisableThreadLibraryCalls(HMODULE) { return TRUE; }
+BOOL DisableThreadLibraryCalls(HMODULE) {
+    return TRUE;
+}

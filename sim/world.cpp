@@ -29,7 +29,9 @@ Entity* World::Find(int handle) {
     return nullptr;
 }
 
-Entity& World::Player() { return entities[0]; }
+Entity& World::Player() {
+    return entities[0];
+}
 
 Vec World::CamFwd() const {
     const float rad = 0.017453292f;
@@ -46,14 +48,16 @@ Vec World::CamPos() const {
 float World::GroundAt(float x, float y, float z) const {
     float g = groundZ;
     for (const Box& b : boxes)
-        if (x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y && b.max.z <= z + 0.01f && b.max.z > g)
+        if (x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y && b.max.z <= z + 0.01f &&
+            b.max.z > g)
             g = b.max.z;
     return g;
 }
 
 static int NextHandle(const World& w) {
     int h = 1;
-    for (const Entity& e : w.entities) h = std::max(h, e.handle);
+    for (const Entity& e : w.entities)
+        h = std::max(h, e.handle);
     return h + 1;
 }
 
@@ -81,9 +85,15 @@ int World::AddWagon(Vec pos) {
 
 // ---- Player, clock, frame ------------------------------------------------------------------
 
-static void PlayerPedId(const Call& c) { c.RetInt(W().playerHandle); }
-static void GameTimer(const Call& c) { c.RetInt(W().now); }
-static void FrameTime(const Call& c) { c.RetFloat(W().frameTime); }
+static void PlayerPedId(const Call& c) {
+    c.RetInt(W().playerHandle);
+}
+static void GameTimer(const Call& c) {
+    c.RetInt(W().now);
+}
+static void FrameTime(const Call& c) {
+    c.RetFloat(W().frameTime);
+}
 static void DisableAction(const Call&) {}
 static void ScreenResolution(const Call& c) {
     int* w = c.P<int>(0);
@@ -100,8 +110,12 @@ static NativeReg r5{N_SCREEN_RESOLUTION, 2, "screen resolution", ScreenResolutio
 
 // ---- Camera --------------------------------------------------------------------------------
 
-static void CamRot(const Call& c) { c.RetVec({W().camPitch, 0.0f, W().camHeading}); }
-static void CamPosN(const Call& c) { c.RetVec(W().CamPos()); }
+static void CamRot(const Call& c) {
+    c.RetVec({W().camPitch, 0.0f, W().camHeading});
+}
+static void CamPosN(const Call& c) {
+    c.RetVec(W().CamPos());
+}
 
 // Perspective projection of the gameplay camera: 50 degrees vertical field of view.
 bool Project(Vec p, float* sx, float* sy) {
@@ -155,8 +169,12 @@ static void HeightAboveGround(const Call& c) {
     if (!e) return;
     c.RetFloat(e->pos.z - W().GroundAt(e->pos.x, e->pos.y, e->pos.z));
 }
-static void InVehicle(const Call& c) { c.RetInt(c.I(0) == W().playerHandle && W().inVehicle ? 1 : 0); }
-static void OnMount(const Call& c) { c.RetInt(c.I(0) == W().playerHandle && W().onMount ? 1 : 0); }
+static void InVehicle(const Call& c) {
+    c.RetInt(c.I(0) == W().playerHandle && W().inVehicle ? 1 : 0);
+}
+static void OnMount(const Call& c) {
+    c.RetInt(c.I(0) == W().playerHandle && W().onMount ? 1 : 0);
+}
 static void GetHealth(const Call& c) {
     Entity* e = W().Find(c.I(0));
     c.RetInt(e ? e->health : 0);
@@ -198,8 +216,12 @@ static NativeReg r31{N_CLEAR_TASKS, 3, "clear the ped's tasks", ClearTasks};
 static float gTextScale = 0;
 static Colour gTextColour;
 
-static void TextScale(const Call& c) { gTextScale = c.F(0); }
-static void TextColour(const Call& c) { gTextColour = {c.I(0), c.I(1), c.I(2), c.I(3)}; }
+static void TextScale(const Call& c) {
+    gTextScale = c.F(0);
+}
+static void TextColour(const Call& c) {
+    gTextColour = {c.I(0), c.I(1), c.I(2), c.I(3)};
+}
 static void DrawText(const Call& c) {
     TextItem t;
     t.text = c.S(0);

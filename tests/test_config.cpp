@@ -18,7 +18,9 @@ struct ReaderCase {
     std::string text; // T
 };
 
-std::string Rep(char c, int n) { return std::string((size_t)n, c); }
+std::string Rep(char c, int n) {
+    return std::string((size_t)n, c);
+}
 
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -58,18 +60,23 @@ std::vector<ReaderCase> ReaderCases() {
         {"unknown key name keeps the default", "KeySuit=SHIFT\n", "KEY_TOGGLE", I, 116, ""},
         {"numbers are not key names", "KeySuit=0x20\n", "KEY_TOGGLE", I, 116, ""},
         {"global named apart from its key", "FlightAnimDict=my_dict\n", "FlightDict", T, 0, "my_dict"},
-        {"the global name is not a key", "FlightDict=my_dict\n", "FlightDict", T, 0, "mech_swim@streamed_core"},
+        {"the global name is not a key", "FlightDict=my_dict\n", "FlightDict", T, 0,
+         "mech_swim@streamed_core"},
         {"ShockFrames sets ShockN", "ShockFrames=8\n", "ShockN", I, 8, ""},
         // The reader takes 255 characters of a line and drops the rest of a longer one: the
         // tail of a long comment must never become a setting.
-        {"tail of a long comment is dropped", ";" + Rep('x', 254) + "MaxHealth=777\n", "MaxHealth", I, 2000, ""},
+        {"tail of a long comment is dropped", ";" + Rep('x', 254) + "MaxHealth=777\n", "MaxHealth", I, 2000,
+         ""},
         {"long line keeps its first 255", "MaxHealth=321 ;" + Rep('x', 300) + "\n", "MaxHealth", I, 321, ""},
-        {"line after a long line is read", ";" + Rep('x', 400) + "\nMaxHealth=654\n", "MaxHealth", I, 654, ""},
+        {"line after a long line is read", ";" + Rep('x', 400) + "\nMaxHealth=654\n", "MaxHealth", I, 654,
+         ""},
         {"no line end at the end of file", "MaxHealth=432", "MaxHealth", I, 432, ""},
     };
 }
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReaderTest : public PluginTest, public ::testing::WithParamInterface<ReaderCase> {};
 
@@ -85,16 +92,23 @@ TEST_P(ReaderTest, LineGivesValue) {
             EXPECT_FLOAT_EQ(v, (float)c.num);
         break;
     }
-    case I: EXPECT_EQ(G<int>(c.global), (int)c.num); break;
-    case B: EXPECT_EQ(G<bool>(c.global), c.num != 0); break;
-    case T: EXPECT_EQ(Text(c.global), c.text); break;
+    case I:
+        EXPECT_EQ(G<int>(c.global), (int)c.num);
+        break;
+    case B:
+        EXPECT_EQ(G<bool>(c.global), c.num != 0);
+        break;
+    case T:
+        EXPECT_EQ(Text(c.global), c.text);
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReaderTest, ::testing::ValuesIn(ReaderCases()),
                          [](const ::testing::TestParamInfo<ReaderCase>& i) {
                              std::string n;
-                             for (char ch : std::string(i.param.what)) n += isalnum((unsigned char)ch) ? ch : '_';
+                             for (char ch : std::string(i.param.what))
+                                 n += isalnum((unsigned char)ch) ? ch : '_';
                              return n;
                          });
 
@@ -126,15 +140,28 @@ TEST_F(PluginTest, ParseKeyTable) {
     auto parse = (int (*)(const char*))sim::PluginSymbol("_Z8ParseKeyPKc");
     ASSERT_NE(parse, nullptr);
     const KeyCase cases[] = {
-        {"SPACE", 32},     {"space", 32},      {"SpAcE", 32},   {"F10", 121},   {"f1", 112},    {"F12", 123},
-        {"num5", 101},     {"NUM0", 96},       {"NUM9", 105},   {"LSHIFT", 160}, {"rshift", 161}, {"LCTRL", 162},
-        {"RCTRL", 163},    {"LALT", 164},      {"TAB", 9},      {"CAPS", 20},   {"ENTER", 13},  {"BACKSPACE", 8},
-        {"UP", 38},        {"DOWN", 40},       {"LEFT", 37},    {"RIGHT", 39},  {"q", 81},      {"Q", 81},
-        {"e", 69},         {"1", 49},          {"5", 53},       {";", 59},      {"", 0},        {"SHIFT", 0},
-        {"CTRL", 0},       {"ALT", 0},         {"ESC", 0},      {"32", 0},      {"0x20", 0},    {"F13", 0},
-        {"SPACEBAR", 0},   {"SPACESPACESPACESPACESPACE", 0},
+        {"SPACE", 32},   {"space", 32},
+        {"SpAcE", 32},   {"F10", 121},
+        {"f1", 112},     {"F12", 123},
+        {"num5", 101},   {"NUM0", 96},
+        {"NUM9", 105},   {"LSHIFT", 160},
+        {"rshift", 161}, {"LCTRL", 162},
+        {"RCTRL", 163},  {"LALT", 164},
+        {"TAB", 9},      {"CAPS", 20},
+        {"ENTER", 13},   {"BACKSPACE", 8},
+        {"UP", 38},      {"DOWN", 40},
+        {"LEFT", 37},    {"RIGHT", 39},
+        {"q", 81},       {"Q", 81},
+        {"e", 69},       {"1", 49},
+        {"5", 53},       {";", 59},
+        {"", 0},         {"SHIFT", 0},
+        {"CTRL", 0},     {"ALT", 0},
+        {"ESC", 0},      {"32", 0},
+        {"0x20", 0},     {"F13", 0},
+        {"SPACEBAR", 0}, {"SPACESPACESPACESPACESPACE", 0},
     };
-    for (const KeyCase& k : cases) EXPECT_EQ(parse(k.text), k.code) << '"' << k.text << '"';
+    for (const KeyCase& k : cases)
+        EXPECT_EQ(parse(k.text), k.code) << '"' << k.text << '"';
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string GameIni() { return sim::Dirs().gameWin + "\\VantorexRDR.ini"; }
+std::string GameIni() {
+    return sim::Dirs().gameWin + "\\VantorexRDR.ini";
+}
 
 TEST_F(PluginTest, SettingsFileBesideTheExecutable) {
     BootWithIni("MaxHealth=777\n");
@@ -119,7 +121,8 @@ TEST_F(PluginTest, PedCountFromTheHookIsClampedToTheBuffer) {
     Boot();
     auto list = (int (*)(int*, int))sim::PluginSymbol("_Z8ListPedsPii");
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 3; ++i) sim::W().AddPed({float(i), 5, 0});
+    for (int i = 0; i < 3; ++i)
+        sim::W().AddPed({float(i), 5, 0});
     int buf[8];
     EXPECT_EQ(list(buf, 8), 4); // the player is a ped too
     sim::W().pedCountOverride = 5000;

@@ -34,15 +34,15 @@
 char gSfxAbs[260];
 
 // ---- Table ---------------------------------------------------------------------------------
-#define VX_FLOAT(key, global, def, meaning)                                                          \
+#define VX_FLOAT(key, global, def, meaning)                                                                  \
     {#key, #global, SettingType::Float, (void*)&global, 0, VX_GROUP_NAME, meaning, def, 0, ""},
-#define VX_INT(key, global, def, meaning)                                                            \
+#define VX_INT(key, global, def, meaning)                                                                    \
     {#key, #global, SettingType::Int, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
-#define VX_BOOL(key, global, def, meaning)                                                           \
+#define VX_BOOL(key, global, def, meaning)                                                                   \
     {#key, #global, SettingType::Bool, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, (def) ? 1 : 0, ""},
-#define VX_TEXT(key, global, size, def, meaning)                                                     \
+#define VX_TEXT(key, global, size, def, meaning)                                                             \
     {#key, #global, SettingType::Text, (void*)global, size, VX_GROUP_NAME, meaning, 0.0f, 0, def},
-#define VX_KEY(key, global, def, meaning)                                                            \
+#define VX_KEY(key, global, def, meaning)                                                                    \
     {#key, #global, SettingType::Key, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
 const Setting kSettings[] = {
 #include "config/settings_table.inc"
@@ -65,11 +65,19 @@ void ResetSettings() {
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
         switch (s.type) {
-        case SettingType::Float: *(float*)s.ptr = s.defFloat; break;
+        case SettingType::Float:
+            *(float*)s.ptr = s.defFloat;
+            break;
         case SettingType::Int:
-        case SettingType::Key: *(int*)s.ptr = s.defInt; break;
-        case SettingType::Bool: *(bool*)s.ptr = s.defInt != 0; break;
-        case SettingType::Text: CopyText((char*)s.ptr, (size_t)s.size, s.defText); break;
+        case SettingType::Key:
+            *(int*)s.ptr = s.defInt;
+            break;
+        case SettingType::Bool:
+            *(bool*)s.ptr = s.defInt != 0;
+            break;
+        case SettingType::Text:
+            CopyText((char*)s.ptr, (size_t)s.size, s.defText);
+            break;
         }
     }
 }
@@ -105,7 +113,9 @@ bool SplitIniLine(const char* line, char* key, char* value) {
     return true;
 }
 
-float IniFloat(const char* value) { return ToFloat(strtod(value, nullptr)); }
+float IniFloat(const char* value) {
+    return ToFloat(strtod(value, nullptr));
+}
 
 int IniInt(const char* value) {
     // strtol saturates instead of overflowing; the result is then kept in the int range.
@@ -117,10 +127,18 @@ int IniInt(const char* value) {
 
 bool ApplySetting(const Setting* s, const char* value) {
     switch (s->type) {
-    case SettingType::Float: *(float*)s->ptr = IniFloat(value); break;
-    case SettingType::Int: *(int*)s->ptr = IniInt(value); break;
-    case SettingType::Bool: *(bool*)s->ptr = IniInt(value) != 0; break;
-    case SettingType::Text: CopyText((char*)s->ptr, (size_t)s->size, value); break;
+    case SettingType::Float:
+        *(float*)s->ptr = IniFloat(value);
+        break;
+    case SettingType::Int:
+        *(int*)s->ptr = IniInt(value);
+        break;
+    case SettingType::Bool:
+        *(bool*)s->ptr = IniInt(value) != 0;
+        break;
+    case SettingType::Text:
+        CopyText((char*)s->ptr, (size_t)s->size, value);
+        break;
     case SettingType::Key: {
         int code = ParseKey(value);
         if (code == 0) return false;

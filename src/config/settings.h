@@ -21,8 +21,8 @@
 enum class SettingType : unsigned char { Float, Int, Bool, Text, Key };
 
 struct Setting {
-    const char* key;     // as written in the file, case-sensitive
-    const char* global;  // the global it sets
+    const char* key;    // as written in the file, case-sensitive
+    const char* global; // the global it sets
     SettingType type;
     void* ptr;           // the global
     int size;            // text: buffer bytes (size - 1 characters); otherwise 0

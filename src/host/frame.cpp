@@ -43,7 +43,9 @@ const char* gMode = "GROUND";
 
 // ---- Key tests ---------------------------------------------------------------------------
 
-bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+bool KeyHeld(int key) {
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
 
 bool KeyJP(int key) {
     static unsigned char p[256];

@@ -16,21 +16,21 @@ struct Frame {
 };
 
 // Context that functions outside update() read.
-extern float gDt;      // frame time, s
-extern V3 gPlayerPos;  // player position
-extern V3 gCamPos;     // gameplay camera position
-extern V3 gCamFwd;     // unit camera forward vector
-extern float gAsp;     // screen width over height
+extern float gDt;     // frame time, s
+extern V3 gPlayerPos; // player position
+extern V3 gCamPos;    // gameplay camera position
+extern V3 gCamFwd;    // unit camera forward vector
+extern float gAsp;    // screen width over height
 
 // Driver state.
-extern bool gSuper;           // powers on
-extern bool gBooted;          // the first frame's report is written
-extern bool gMsgOn;           // state shown by the power message
-extern int gMsgUntil;         // the power message shows while now < gMsgUntil
-extern const char* gCmbMsg;   // text of the message line
-extern int gCmbUntil;         // the message line shows while now < gCmbUntil
-extern bool gBeamDiag;        // beam diagnostics of the HUD (F11)
-extern const char* gMode;     // mode label of the HUD
+extern bool gSuper;         // powers on
+extern bool gBooted;        // the first frame's report is written
+extern bool gMsgOn;         // state shown by the power message
+extern int gMsgUntil;       // the power message shows while now < gMsgUntil
+extern const char* gCmbMsg; // text of the message line
+extern int gCmbUntil;       // the message line shows while now < gCmbUntil
+extern bool gBeamDiag;      // beam diagnostics of the HUD (F11)
+extern const char* gMode;   // mode label of the HUD
 
 // Fixed virtual-key codes.
 enum : int { VK_KEY_A = 65, VK_KEY_D = 68, VK_KEY_S = 83, VK_KEY_W = 87 };

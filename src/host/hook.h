@@ -40,23 +40,39 @@ struct Vector3 {
 };
 static_assert(sizeof(Vector3) == 24, "Vector3 is three 8-byte slots");
 
-inline V3 ToV3(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline V3 ToV3(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
 
 // ---- Argument encoding -------------------------------------------------------------------
 
-inline uint64_t NativeArg(int v) { return (uint32_t)v; }
-inline uint64_t NativeArg(unsigned v) { return v; }
-inline uint64_t NativeArg(bool v) { return v ? 1u : 0u; }
-inline uint64_t NativeArg(uint64_t v) { return v; }
+inline uint64_t NativeArg(int v) {
+    return (uint32_t)v;
+}
+inline uint64_t NativeArg(unsigned v) {
+    return v;
+}
+inline uint64_t NativeArg(bool v) {
+    return v ? 1u : 0u;
+}
+inline uint64_t NativeArg(uint64_t v) {
+    return v;
+}
 inline uint64_t NativeArg(float v) {
     uint32_t u;
     memcpy(&u, &v, 4);
     return u;
 }
 inline uint64_t NativeArg(double v) = delete; // write 1.0f: natives take 32-bit floats
-inline uint64_t NativeArg(const char* s) { return (uint64_t)(uintptr_t)s; }
-inline uint64_t NativeArg(decltype(nullptr)) { return 0; }
-template <class T> inline uint64_t NativeArg(T* p) { return (uint64_t)(uintptr_t)p; }
+inline uint64_t NativeArg(const char* s) {
+    return (uint64_t)(uintptr_t)s;
+}
+inline uint64_t NativeArg(decltype(nullptr)) {
+    return 0;
+}
+template <class T> inline uint64_t NativeArg(T* p) {
+    return (uint64_t)(uintptr_t)p;
+}
 
 // ---- Result decoding ---------------------------------------------------------------------
 
@@ -64,8 +80,12 @@ template <class T> inline uint64_t NativeArg(T* p) { return (uint64_t)(uintptr_t
 const uint64_t* NativeCallResult();
 
 template <class R> inline R DecodeResult(const uint64_t* r);
-template <> inline int DecodeResult<int>(const uint64_t* r) { return (int)(uint32_t)r[0]; }
-template <> inline bool DecodeResult<bool>(const uint64_t* r) { return (uint32_t)r[0] != 0; }
+template <> inline int DecodeResult<int>(const uint64_t* r) {
+    return (int)(uint32_t)r[0];
+}
+template <> inline bool DecodeResult<bool>(const uint64_t* r) {
+    return (uint32_t)r[0] != 0;
+}
 template <> inline float DecodeResult<float>(const uint64_t* r) {
     float f;
     memcpy(&f, r, 4);

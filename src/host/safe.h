@@ -18,7 +18,9 @@ inline int AddMs(int now, int64_t ms) {
 }
 
 // a - b in 64 bits: never overflows, whatever the two stamps are.
-inline int64_t DiffMs(int a, int b) { return (int64_t)a - (int64_t)b; }
+inline int64_t DiffMs(int a, int b) {
+    return (int64_t)a - (int64_t)b;
+}
 
 // Float to int, truncated towards zero like a cast; NaN gives 0 and values beyond the int
 // range give its ends.
@@ -38,4 +40,6 @@ inline float ToFloat(double v) {
 }
 
 // Saturating int sum, for health and damage arithmetic.
-inline int AddSat(int a, int64_t b) { return AddMs(a, b); }
+inline int AddSat(int a, int64_t b) {
+    return AddMs(a, b);
+}

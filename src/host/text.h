@@ -10,4 +10,6 @@ void CopyText(char* dst, size_t size, const char* src);
 // snprintf into dst, always terminated; a longer result is cut. Returns dst.
 char* FmtText(char* dst, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-template <size_t N> inline void CopyText(char (&dst)[N], const char* src) { CopyText(dst, N, src); }
+template <size_t N> inline void CopyText(char (&dst)[N], const char* src) {
+    CopyText(dst, N, src);
+}

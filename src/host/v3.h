@@ -7,12 +7,24 @@ struct V3 {
     float x, y, z;
 };
 
-inline V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 Scale(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float Len(V3 a) { return sqrtf(Dot(a, a)); }
-inline float LenXY(V3 a) { return sqrtf(a.x * a.x + a.y * a.y); }
+inline V3 Add(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 Sub(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 Scale(V3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float Len(V3 a) {
+    return sqrtf(Dot(a, a));
+}
+inline float LenXY(V3 a) {
+    return sqrtf(a.x * a.x + a.y * a.y);
+}
 // Unit vector along a, or (0, 0, 0) when a is shorter than eps.
 inline V3 NormOrZero(V3 a, float eps = 0.0001f) {
     float l = Len(a);

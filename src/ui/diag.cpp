@@ -39,8 +39,8 @@ int WriteDiag() {
     fprintf(f, "BeamMaxLen       : %.1f   BeamMinLen: %.1f   BeamFixedLen: %.1f\n", BeamMaxLen, BeamMinLen,
             BeamFixedLen);
     fprintf(f, "HeatRange        : %.1f\n", HeatRange);
-    fprintf(f, "BeamLights       : %d   EyeFrontOnly: %d   EyeBoneSpace: %d\n", BeamLights ? 1 : 0, EyeFrontOnly,
-            EyeBoneSpace);
+    fprintf(f, "BeamLights       : %d   EyeFrontOnly: %d   EyeBoneSpace: %d\n", BeamLights ? 1 : 0,
+            EyeFrontOnly, EyeBoneSpace);
     fprintf(f, "SCRIPT RUNNING   : %s\n", "YES (tick loop alive)");
     int ped = invoke<int>(N_PLAYER_PED_ID);
     int timer = invoke<int>(N_GAME_TIMER);

@@ -21,7 +21,9 @@ bool ProjOK(V3 p, float* sx, float* sy) {
     return invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy) != 0;
 }
 
-static float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+static float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     float sx = 0, sy = 0;

@@ -9,7 +9,9 @@
 
 // A double quote in the folder would end the quoted path of the open command and let the
 // settings file write the rest of the command; such a folder plays nothing.
-static bool SfxFolderUsable(const char* dir) { return strchr(dir, '"') == nullptr; }
+static bool SfxFolderUsable(const char* dir) {
+    return strchr(dir, '"') == nullptr;
+}
 
 static void ResolveSfxDir() {
     if (SfxDir[0] && SfxDir[1] == ':') {
