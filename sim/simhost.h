@@ -4,12 +4,20 @@
 #include <string>
 
 #include "host/platform.h"
+#include "sim/sim.h"
 
 namespace sim {
+// Registry, world and recorder (registry.cpp).
+void ResetRun();        // full native registry, fresh world and recorder, no failure
+FrameRec& BeginFrame(); // opens the record of the next frame
+void EndFrame();        // world physics, then the clock advances by the frame time
+void SetInPluginFrame(bool on);
+void NoteAlloc();
+
+// Linux loader (loader.cpp) and Windows stand-ins (win32.cpp).
 void ResetWin32();
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin);
 void JoinBootThreads();
 HMODULE PluginModule();
 void* PluginHandle();
-void NoteAlloc();
 } // namespace sim

@@ -1,0 +1,261 @@
+// The world's native registry, the hook's native-call functions and the recorder. Portable:
+// the Linux loader and the Windows stand-in hook both build on it.
+//
+// Index
+//   State
+//   Native registry
+//   Allocation counting
+//   Native-call functions of the hook
+//   Run and frame bookkeeping
+//   Recorder queries
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "host/hook.h"
+#include "sim/natives.h"
+#include "sim/simhost.h"
+
+namespace sim {
+
+// ---- State -------------------------------------------------------------------------------
+
+struct NativeDef {
+    int argc;
+    const char* name;
+    Handler fn;
+};
+
+static std::map<uint64_t, NativeDef>& Registry() {
+    static std::map<uint64_t, NativeDef> r;
+    return r;
+}
+
+static std::vector<std::pair<int, StepFn>>& Steps() {
+    static std::vector<std::pair<int, StepFn>> s;
+    return s;
+}
+
+StepReg::StepReg(int order, StepFn fn) {
+    Steps().push_back({order, fn});
+    std::sort(Steps().begin(), Steps().end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+static World gWorld;
+static Recorder gRec;
+static std::string gFailure;
+
+// Pending native call.
+static uint64_t gHash = 0;
+static uint64_t gArgs[64];
+static int gArgc = 0;
+static uint64_t gResult[4];
+
+World& W() {
+    return gWorld;
+}
+Recorder& Rec() {
+    return gRec;
+}
+const std::string& Failure() {
+    return gFailure;
+}
+
+void Fail(const std::string& msg) {
+    if (gFailure.empty()) gFailure = msg;
+}
+
+// ---- Native registry -----------------------------------------------------------------------
+
+void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn) {
+    Registry()[hash] = NativeDef{argc, name, fn};
+}
+
+// The registry as the handler files built it; Load() starts from it again.
+static std::map<uint64_t, NativeDef>& Pristine() {
+    static std::map<uint64_t, NativeDef> p;
+    return p;
+}
+
+void ForgetNative(uint64_t hash) {
+    Registry().erase(hash);
+}
+void SetNativeArgc(uint64_t hash, int argc) {
+    auto it = Registry().find(hash);
+    if (it != Registry().end()) it->second.argc = argc;
+}
+
+const char* NativeName(uint64_t hash) {
+    auto it = Registry().find(hash);
+    return it == Registry().end() ? "?" : it->second.name;
+}
+
+static std::string Hex(uint64_t h) {
+    char b[32];
+    snprintf(b, sizeof b, "0x%016llX", (unsigned long long)h);
+    return b;
+}
+
+std::string Call::S(int i) const {
+    const char* p = (const char*)(uintptr_t)args[i];
+    std::string s;
+    if (p) s.assign(p, strnlen(p, 4096));
+    if (rec) rec->texts.push_back(s);
+    return s;
+}
+
+void Call::RetVec(Vec v) const {
+    memcpy(&result[0], &v.x, 4);
+    memcpy(&result[1], &v.y, 4);
+    memcpy(&result[2], &v.z, 4);
+}
+
+// ---- Allocation counting ---------------------------------------------------------------------
+
+static bool gCountAllocs = false;
+static long gAllocs = 0;
+static thread_local int tInHost = 0; // > 0 while host code runs on the script thread
+static bool tInPluginFrame = false;  // a plugin frame is running
+
+void CountPluginAllocs(bool on) {
+    gCountAllocs = on;
+    gAllocs = 0;
+}
+long PluginAllocs() {
+    return gAllocs;
+}
+void NoteAlloc() {
+    if (gCountAllocs && tInPluginFrame && tInHost == 0) ++gAllocs;
+}
+
+void SetInPluginFrame(bool on) {
+    tInPluginFrame = on;
+}
+
+struct HostScope {
+    HostScope() { ++tInHost; }
+    ~HostScope() { --tInHost; }
+};
+
+} // namespace sim
+
+// ---- Native-call functions of the hook --------------------------------------------------------
+
+using namespace sim;
+
+void nativeInit(uint64_t hash) {
+    gHash = hash;
+    gArgc = 0;
+}
+
+void nativePush64(uint64_t value) {
+    if (gArgc < 64) gArgs[gArgc] = value;
+    ++gArgc;
+}
+
+uint64_t* nativeCall() {
+    HostScope hs;
+    memset(gResult, 0, sizeof gResult);
+    if (gRec.frames.empty()) gRec.frames.emplace_back();
+    FrameRec& fr = gRec.Cur();
+    fr.calls.emplace_back();
+    NativeCall& rec = fr.calls.back();
+    rec.hash = gHash;
+    rec.args.assign(gArgs, gArgs + std::min(gArgc, 64));
+    auto it = Registry().find(gHash);
+    if (it == Registry().end()) {
+        Fail("unknown native " + Hex(gHash) + " (" + std::to_string(gArgc) + " arguments)");
+        return gResult;
+    }
+    if (it->second.argc != gArgc) {
+        Fail("native " + Hex(gHash) + " (" + it->second.name + ") called with " + std::to_string(gArgc) +
+             " arguments, expects " + std::to_string(it->second.argc));
+        return gResult;
+    }
+    Call c{gHash, gArgs, gArgc, gResult, &rec};
+    it->second.fn(c);
+    return gResult;
+}
+
+int worldGetAllPeds(int* buffer, int capacity) {
+    HostScope hs;
+    if (gRec.frames.empty()) gRec.frames.emplace_back();
+    int n = 0;
+    for (const Entity& e : gWorld.entities) {
+        if (n >= capacity) break;
+        if (e.kind == kPed && e.exists) buffer[n++] = e.handle;
+    }
+    return gWorld.pedCountOverride != World::kNoOverride ? gWorld.pedCountOverride : n;
+}
+
+namespace sim {
+
+// ---- Run and frame bookkeeping -----------------------------------------------------------------
+
+void ResetRun() {
+    if (Pristine().empty()) Pristine() = Registry();
+    Registry() = Pristine();
+    gWorld = World();
+    gWorld.Reset();
+    gRec = Recorder();
+    gFailure.clear();
+}
+
+FrameRec& BeginFrame() {
+    gRec.frames.emplace_back();
+    FrameRec& fr = gRec.Cur();
+    fr.index = (int)gRec.frames.size() - 1;
+    fr.now = gWorld.now;
+    gWorld.frameIndex = fr.index;
+    for (Entity& e : gWorld.entities)
+        e.velSetThisFrame = false;
+    return fr;
+}
+
+void EndFrame() {
+    float dt = gWorld.frameTime > 0 && gWorld.frameTime < 1.0f ? gWorld.frameTime : 0.016f;
+    if (gWorld.physics)
+        for (auto& s : Steps())
+            s.second(gWorld, dt);
+    long ms = lroundf(gWorld.frameTime * 1000.0f);
+    if (ms < 0 || ms > 1000) ms = 16;
+    gWorld.now += (int)ms;
+}
+
+// ---- Recorder queries ---------------------------------------------------------------------------
+
+std::vector<const NativeCall*> Recorder::Calls(uint64_t hash, int f) const {
+    std::vector<const NativeCall*> out;
+    for (const FrameRec& fr : frames) {
+        if (f >= 0 && fr.index != f) continue;
+        for (const NativeCall& c : fr.calls)
+            if (c.hash == hash) out.push_back(&c);
+    }
+    return out;
+}
+
+int Recorder::Count(uint64_t hash, int f) const {
+    return (int)Calls(hash, f).size();
+}
+
+std::vector<const TextItem*> Recorder::Texts(const std::string& text, int f) const {
+    std::vector<const TextItem*> out;
+    for (const FrameRec& fr : frames) {
+        if (fr.index != f) continue;
+        for (const TextItem& t : fr.texts)
+            if (t.text == text) out.push_back(&t);
+    }
+    return out;
+}
+
+std::vector<std::string> Recorder::AllMedia() const {
+    std::vector<std::string> out;
+    for (const FrameRec& fr : frames)
+        out.insert(out.end(), fr.media.begin(), fr.media.end());
+    return out;
+}
+
+} // namespace sim
