@@ -1,0 +1,4 @@
+#include "heat/heatvision.h"
+
+bool gChargePower = false;
+int gBeamActiveUntil = 0;

@@ -1,0 +1,3 @@
+#include "strength/clap.h"
+
+int gClapAnimUntil = 0;

@@ -1,0 +1,3 @@
+#include "strength/combat.h"
+
+bool gCombat = false;

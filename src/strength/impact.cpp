@@ -1,0 +1,24 @@
+#include "strength/impact.h"
+
+#include "config/settings.h"
+#include "host/entry.h"
+#include "host/hook.h"
+#include "host/natives.h"
+
+void Impact(V3 p, float scale) {
+    if (ImpactFxAsset[0]) {
+        int asset = invoke<int>(N_HASH_NAME, (const char*)ImpactFxAsset);
+        invokeV(N_REQUEST_PTFX, asset);
+        if (!invoke<int>(N_PTFX_LOADED, asset)) return;
+        invokeV(N_USE_PTFX_ASSET, (const char*)ImpactFxAsset);
+        invokeV(N_PTFX_AT, (const char*)ImpactFxName, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, scale, 0, 0, 0);
+        return;
+    }
+    float size = scale * 0.5f;
+    invokeV(N_DRAW_MARKER, H_MK_SPHERE, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size, size, size,
+            255, 240, 200, 220, 0, 0, 2, 0, nullptr, nullptr, 0);
+}
+
+void Shake(const char* name, float scale) {
+    if (CamShake > 0.0f) invokeV(N_SHAKE_CAM, name, CamShake * scale);
+}
