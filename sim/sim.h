@@ -59,6 +59,7 @@ struct World {
     bool keys[256] = {};
     bool physics = true;          // gravity and integration after each frame
     int animLoadFrames = 3;       // frames until a requested dictionary is loaded; < 0 never
+    int ptfxLoadFrames = 3;       // frames until a requested particle asset is loaded; < 0 never
     std::vector<Entity> entities; // [0] is the player
     // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
     static constexpr int kNoOverride = -2147483647 - 1;
@@ -119,6 +120,17 @@ struct LightItem {
     float reach = 0, strength = 0;
 };
 
+struct FxItem {
+    std::string asset, name; // particle asset selected for the effect, effect name
+    Vec pos;
+    float scale = 0;
+};
+
+struct ShakeItem {
+    std::string name;
+    float amplitude = 0;
+};
+
 struct FrameRec {
     int index = 0;
     int now = 0;
@@ -130,6 +142,8 @@ struct FrameRec {
     std::vector<LightItem> lights;
     std::vector<std::string> sounds; // game sounds: "name/set"
     std::vector<std::string> media;  // media command texts, in order
+    std::vector<FxItem> effects;     // one-shot particle effects
+    std::vector<ShakeItem> shakes;   // gameplay camera shakes
     double pluginMs = 0;             // time spent in the plugin's frame
 };
 
