@@ -156,7 +156,7 @@ void update() {
         gHeadDone = 1;
     }
 
-    // player vitals
+    PlayerVitals(f.playerPed);
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
     // frozen-ped update (freeze breath)
 
@@ -173,6 +173,7 @@ void update() {
     //  3 grab, hold, throw, grab slam
     //  4 x-ray switch and display
     //  5 run speed on the ground
+    RunSpeed(f);
     //  6 target cycling and lock
     //  7 debug keys
     DebugKeys(f.now);
@@ -181,6 +182,7 @@ void update() {
     // 10 thunderclap
     // 11 leap, ground slam, hero dive
     // 12 movement modes and flight
+    Movement(f);
     // 13 landing rule
     // 14 HUD panel
     // 15 damage numbers

@@ -1,0 +1,33 @@
+// The player's vitals while the powers are on.
+
+#include "config/settings.h"
+#include "flight/flight.h"
+#include "host/frame.h"
+#include "host/hook.h"
+#include "host/natives.h"
+#include "host/safe.h"
+
+void PlayerVitals(int playerPed) {
+    // Health points owed but not yet granted. Granted in whole points once at least one is
+    // owed; the fraction above the whole points is dropped, so at 12 per second and 0.016 s
+    // frames the real rate is one point per six frames.
+    static float regenAcc = 0;
+    if (RegenPerSec > 0) {
+        regenAcc += gDt * (float)RegenPerSec;
+        if (regenAcc >= 1.0f) {
+            int h = invoke<int>(N_GET_HEALTH, playerPed);
+            if (h < MaxHealth) {
+                int healed = AddSat(h, ToInt(regenAcc));
+                invokeV(N_SET_HEALTH, playerPed, healed < MaxHealth ? healed : MaxHealth, 0);
+            }
+            regenAcc = 0;
+        }
+    }
+    invokeV(N_SET_INVINCIBLE, playerPed, Invincible);
+    invokeV(N_SET_CAN_RAGDOLL, playerPed, 0);
+    invokeV(N_SET_MAX_HEALTH, playerPed, MaxHealth);
+    if (!gHealthSet) {
+        invokeV(N_SET_HEALTH, playerPed, MaxHealth, 0);
+        gHealthSet = true;
+    }
+}
