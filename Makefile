@@ -8,7 +8,7 @@
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-fuzz fuzz dist bench clean
 
 all: sim asi
 
@@ -37,7 +37,18 @@ test-sim: asi sim
 test-asan: sim-asan
 	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
 
-test: test-sim test-asan
+# A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
+SECS ?= 20
+test-fuzz: bootstrap
+	@scripts/fuzz 20
+
+fuzz: bootstrap
+	@scripts/fuzz $(SECS)
+
+test: test-sim test-asan test-fuzz
+
+bench: sim
+	@build/sim/bench/vx_bench
 
 clean:
 	rm -rf build out dist
