@@ -557,9 +557,10 @@ void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
         for (int j = i + 1; j < kSettingCount; ++j) {
             const Setting& b = kSettings[j];
             if (b.type != SettingType::Key || *(const int*)b.ptr != code) continue;
-            c.Add(std::max(source[i], source[j]), Severity::Error,
-                  Fmt("%s and %s are both on %s: a press reaches only one of them", a.key, b.key,
-                      KeyShown(code).c_str()));
+            c.Add(
+                std::max(source[i], source[j]), Severity::Error,
+                Fmt("%s and %s are both on %s: the two actions clash, and a press may reach only one of them",
+                    a.key, b.key, KeyShown(code).c_str()));
         }
         for (int k = 0; k < kFixedKeyCount; ++k)
             if (kFixedKeys[k].code == code)
