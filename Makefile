@@ -7,6 +7,7 @@
 
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
+ZIP := dist/VantorexRDR_v1.36.zip
 
 .PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-fuzz fuzz dist bench clean
 
@@ -16,7 +17,7 @@ bootstrap:
 	@scripts/bootstrap
 
 sim: bootstrap
-	@cmake --preset sim -DVX_ASI=$(CURDIR)/$(ASI) >/dev/null
+	@cmake --preset sim -DVX_ASI=$(CURDIR)/$(ASI) -DVX_DIST=$(CURDIR)/$(ZIP) >/dev/null
 	@cmake --build build/sim -j$(JOBS)
 
 sim-asan: bootstrap
@@ -31,7 +32,11 @@ asi: bootstrap
 demo: sim
 	@build/sim/vantorex-sim scenarios/demo.scn --out out
 
-test-sim: asi sim
+dist: asi sim
+	@scripts/dist $(ASI) build/win64/tools/vantorex-ini.exe build/sim/tools/vantorex-ini build/sim/tools/vantorex-sfx
+
+# dist too: one of the tests checks the package.
+test-sim: asi sim dist
 	@cd build/sim && ctest --output-on-failure -j1
 
 test-asan: sim-asan
