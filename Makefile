@@ -1,6 +1,7 @@
 # The README's commands. Every target installs what is missing first (scripts/bootstrap).
 #   make demo    build the plugin and play the default scenario in the simulated host
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
+#   make test-e2e  the real .asi end to end under Wine (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario
@@ -8,7 +9,7 @@
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e dist bench clean
 
 all: sim asi
 
@@ -37,7 +38,11 @@ test-sim: asi sim
 test-asan: sim-asan
 	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
 
-test: test-sim test-asan
+test-e2e: asi
+	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
+	@cd build/win64/e2e && ctest --output-on-failure -j1
+
+test: test-sim test-asan test-e2e
 
 clean:
 	rm -rf build out dist
