@@ -9,7 +9,7 @@
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz dist bench clean
 
 all: sim asi
 
@@ -42,7 +42,18 @@ test-e2e: asi
 	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
 	@cd build/win64/e2e && ctest --output-on-failure -j1
 
-test: test-sim test-asan test-e2e
+# A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
+SECS ?= 20
+test-fuzz: bootstrap
+	@scripts/fuzz 20
+
+fuzz: bootstrap
+	@scripts/fuzz $(SECS)
+
+test: test-sim test-asan test-e2e test-fuzz
+
+bench: sim
+	@build/sim/bench/vx_bench
 
 clean:
 	rm -rf build out dist
