@@ -41,6 +41,7 @@ test-asan: sim-asan
 test-e2e: asi
 	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
 	@cd build/win64/e2e && ctest --output-on-failure -j1
+	@grep -h '^  PENDING' build/win64/e2e/game-*/output.txt | sort -u || true
 
 # A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
 SECS ?= 20
