@@ -1,6 +1,7 @@
 # The README's commands. Every target installs what is missing first (scripts/bootstrap).
 #   make demo    build the plugin and play the default scenario in the simulated host
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
+#   make test-e2e  the real .asi end to end under Wine (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario
@@ -9,7 +10,7 @@ JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 ZIP := dist/VantorexRDR_v1.36.zip
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-fuzz fuzz dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz dist bench clean
 
 all: sim asi
 
@@ -42,6 +43,11 @@ test-sim: asi sim dist
 test-asan: sim-asan
 	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
 
+test-e2e: asi
+	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
+	@cd build/win64/e2e && ctest --output-on-failure -j1
+	@grep -h '^  PENDING' build/win64/e2e/game-*/output.txt | sort -u || true
+
 # A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
 SECS ?= 20
 test-fuzz: bootstrap
@@ -50,7 +56,7 @@ test-fuzz: bootstrap
 fuzz: bootstrap
 	@scripts/fuzz $(SECS)
 
-test: test-sim test-asan test-fuzz
+test: test-sim test-asan test-e2e test-fuzz
 
 bench: sim
 	@build/sim/bench/vx_bench

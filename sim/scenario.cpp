@@ -118,7 +118,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             continue;
         }
         if (first == "duration") {
-            float d;
+            float d = 0;
             if (!r.Num(&d, "a duration in seconds") || !r.End()) return false;
             if (d <= 0) return r.Fail("a positive duration", std::to_string(d));
             out->duration = d;
