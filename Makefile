@@ -1,14 +1,16 @@
 # The README's commands. Every target installs what is missing first (scripts/bootstrap).
 #   make demo    build the plugin and play the default scenario in the simulated host
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
+#   make test-e2e  the real .asi end to end under Wine (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario
 
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
+ZIP := dist/VantorexRDR_v1.36.zip
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz dist bench clean
 
 all: sim asi
 
@@ -16,7 +18,7 @@ bootstrap:
 	@scripts/bootstrap
 
 sim: bootstrap
-	@cmake --preset sim -DVX_ASI=$(CURDIR)/$(ASI) >/dev/null
+	@cmake --preset sim -DVX_ASI=$(CURDIR)/$(ASI) -DVX_DIST=$(CURDIR)/$(ZIP) >/dev/null
 	@cmake --build build/sim -j$(JOBS)
 
 sim-asan: bootstrap
@@ -31,13 +33,33 @@ asi: bootstrap
 demo: sim
 	@build/sim/vantorex-sim scenarios/demo.scn --out out
 
-test-sim: asi sim
+dist: asi sim
+	@scripts/dist $(ASI) build/win64/tools/vantorex-ini.exe build/sim/tools/vantorex-ini build/sim/tools/vantorex-sfx
+
+# dist too: one of the tests checks the package.
+test-sim: asi sim dist
 	@cd build/sim && ctest --output-on-failure -j1
 
 test-asan: sim-asan
 	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
 
-test: test-sim test-asan
+test-e2e: asi
+	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
+	@cd build/win64/e2e && ctest --output-on-failure -j1
+	@grep -h '^  PENDING' build/win64/e2e/game-*/output.txt | sort -u || true
+
+# A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
+SECS ?= 20
+test-fuzz: bootstrap
+	@scripts/fuzz 20
+
+fuzz: bootstrap
+	@scripts/fuzz $(SECS)
+
+test: test-sim test-asan test-e2e test-fuzz
+
+bench: sim
+	@build/sim/bench/vx_bench
 
 clean:
 	rm -rf build out dist

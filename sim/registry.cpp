@@ -117,8 +117,8 @@ void Call::RetVec(Vec v) const {
 
 static bool gCountAllocs = false;
 static long gAllocs = 0;
-static thread_local int tInHost = 0; // > 0 while host code runs on the script thread
-static bool tInPluginFrame = false;  // a plugin frame is running
+static int gHostDepth = 0;          // > 0 while host code runs inside a plugin frame
+static bool tInPluginFrame = false; // a plugin frame is running
 
 void CountPluginAllocs(bool on) {
     gCountAllocs = on;
@@ -128,17 +128,19 @@ long PluginAllocs() {
     return gAllocs;
 }
 void NoteAlloc() {
-    if (gCountAllocs && tInPluginFrame && tInHost == 0) ++gAllocs;
+    if (gCountAllocs && tInPluginFrame && gHostDepth == 0) ++gAllocs;
 }
 
 void SetInPluginFrame(bool on) {
     tInPluginFrame = on;
 }
 
-struct HostScope {
-    HostScope() { ++tInHost; }
-    ~HostScope() { --tInHost; }
-};
+HostScope::HostScope() {
+    ++gHostDepth;
+}
+HostScope::~HostScope() {
+    --gHostDepth;
+}
 
 } // namespace sim
 

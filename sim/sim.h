@@ -142,6 +142,7 @@ struct FrameRec {
     std::vector<LightItem> lights;
     std::vector<std::string> sounds; // game sounds: "name/set"
     std::vector<std::string> media;  // media command texts, in order
+    std::vector<int> mediaResults;   // what each media command answered (0: success)
     std::vector<FxItem> effects;     // one-shot particle effects
     std::vector<ShakeItem> shakes;   // gameplay camera shakes
     double pluginMs = 0;             // time spent in the plugin's frame
@@ -219,5 +220,7 @@ void SetNativeArgc(uint64_t hash, int argc);
 // Counts heap allocations made by the plugin while a frame runs (not by the host).
 void CountPluginAllocs(bool on);
 long PluginAllocs();
+// Called by the test program's malloc for every allocation; counts those of plugin code.
+void NoteAlloc();
 
 } // namespace sim

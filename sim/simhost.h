@@ -13,6 +13,13 @@ FrameRec& BeginFrame(); // opens the record of the next frame
 void EndFrame();        // world physics, then the clock advances by the frame time
 void SetInPluginFrame(bool on);
 void NoteAlloc();
+// Marks host code that runs inside a plugin frame: its allocations are not the plugin's.
+struct HostScope {
+    HostScope();
+    ~HostScope();
+};
+// Perspective projection of the gameplay camera (world.cpp); false when off screen.
+bool Project(Vec p, float* sx, float* sy);
 
 // Linux loader (loader.cpp) and Windows stand-ins (win32.cpp).
 void ResetWin32();

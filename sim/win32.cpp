@@ -57,17 +57,21 @@ SHORT GetAsyncKeyState(int vKey) {
 }
 
 MCIERROR mciSendStringA(const char* command, char*, unsigned, HWND) {
+    HostScope hs;
     std::string cmd = command ? command : "";
     if (Rec().frames.empty()) Rec().frames.emplace_back();
-    Rec().Cur().media.push_back(cmd);
+    MCIERROR r = 0;
     if (cmd.rfind("open \"", 0) == 0) {
         size_t end = cmd.find('"', 6);
-        if (end == std::string::npos) return 292; // parsing error
-        std::string file = HostPath(cmd.substr(6, end - 6));
         struct stat st;
-        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 275; // file not found
+        if (end == std::string::npos)
+            r = 292; // parsing error
+        else if (stat(HostPath(cmd.substr(6, end - 6)).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            r = 275; // file not found
     }
-    return 0;
+    Rec().Cur().media.push_back(cmd);
+    Rec().Cur().mediaResults.push_back((int)r);
+    return r;
 }
 
 DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size) {

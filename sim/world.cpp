@@ -5,6 +5,7 @@
 
 #include "host/natives.h"
 #include "sim/natives.h"
+#include "sim/simhost.h"
 
 namespace sim {
 

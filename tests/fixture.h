@@ -8,6 +8,10 @@
 #include "host/natives.h"
 #include "sim/sim.h"
 
+// True when the test program counts heap allocations (not under the sanitizers, which
+// own malloc).
+extern bool gAllocHookInstalled;
+
 class PluginTest : public ::testing::Test {
   protected:
     void TearDown() override {

@@ -143,6 +143,9 @@ TEST(SafeArithmetic, StampsAndConversionsStayDefined) {
     EXPECT_EQ(ToInt(std::nan("")), 0);
     EXPECT_EQ(ToInt(std::numeric_limits<double>::infinity()), 2147483647);
     EXPECT_TRUE(std::isinf(ToFloat(1e300)));
+    EXPECT_TRUE(std::isinf(ToFloat(-3.5e38)));
+    EXPECT_EQ(ToFloat(3.40282350e38), std::numeric_limits<float>::max())
+        << "rounds down to the largest float";
     EXPECT_FLOAT_EQ(ToFloat(2.5), 2.5f);
 }
 

@@ -84,15 +84,23 @@ void ResetSettings() {
 
 // ---- Reader --------------------------------------------------------------------------------
 
-bool ReadIniLine(FILE* f, char* buf, bool* cut) {
+bool ReadIniLine(FILE* f, char* buf, bool* cut, char* dropped, size_t droppedSize) {
     *cut = false;
+    size_t kept = 0;
+    if (dropped && droppedSize > 0) dropped[0] = 0;
     if (!fgets(buf, kIniLineMax + 1, f)) return false;
     size_t n = strlen(buf);
     if (n > 0 && buf[n - 1] == '\n') return true;
     // No line end within kIniLineMax characters: drop the rest of the physical line, so
     // that the tail of a long comment can never be read as a setting.
-    for (int c; (c = fgetc(f)) != EOF && c != '\n';)
-        if (c != '\r') *cut = true;
+    for (int c; (c = fgetc(f)) != EOF && c != '\n';) {
+        if (c == '\r') continue;
+        *cut = true;
+        if (dropped && kept + 1 < droppedSize) {
+            dropped[kept++] = (char)c;
+            dropped[kept] = 0;
+        }
+    }
     return true;
 }
 
@@ -151,14 +159,22 @@ bool ApplySetting(const Setting* s, const char* value) {
     return true;
 }
 
-void LoadSettings(FILE* f) {
+void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
     char line[260];
     char key[96];
     char value[256];
+    char dropped[64];
     bool cut;
-    while (ReadIniLine(f, line, &cut)) {
-        if (!SplitIniLine(line, key, value)) continue;
-        const Setting* s = FindSetting(key);
-        if (s) ApplySetting(s, value);
+    for (int number = 1; ReadIniLine(f, line, &cut, dropped, sizeof dropped); ++number) {
+        const Setting* s = nullptr;
+        bool applied = false;
+        key[0] = 0;
+        value[0] = 0;
+        bool split = SplitIniLine(line, key, value);
+        if (split) {
+            s = FindSetting(key);
+            if (s) applied = ApplySetting(s, value);
+        }
+        if (observe) observe({number, line, cut, dropped, split, key, value, s, applied}, ctx);
     }
 }

@@ -45,8 +45,10 @@ constexpr int kIniLineMax = 255;
 
 // Reads one line into buf (at least 260 bytes): at most kIniLineMax characters are kept,
 // the rest of a longer physical line is read and dropped (*cut is set). Returns false at
-// end of file or on a read error.
-bool ReadIniLine(FILE* f, char* buf, bool* cut);
+// end of file or on a read error. When dropped is given, it receives the start of the
+// dropped characters (at most droppedSize - 1, carriage returns left out), for tools that
+// explain what was lost.
+bool ReadIniLine(FILE* f, char* buf, bool* cut, char* dropped = nullptr, size_t droppedSize = 0);
 
 // Splits one line into its key and value words as the reader does. key holds 96 bytes,
 // value 256. Returns false for a line the reader skips (comment, header, no '=', no key
@@ -61,8 +63,24 @@ int IniInt(const char* value);
 // unknown and the setting keeps its value.
 bool ApplySetting(const Setting* s, const char* value);
 
-// Reads every line of an open file into the settings. Does not close it.
-void LoadSettings(FILE* f);
+// What the reader made of one physical line; given to the line observer of LoadSettings.
+struct IniLine {
+    int number;             // 1-based physical line
+    const char* text;       // the characters kept (at most kIniLineMax, line end included)
+    bool cut;               // characters beyond kIniLineMax were dropped
+    const char* dropped;    // the start of those characters (up to 63)
+    bool split;             // key and value words found (otherwise the line was skipped)
+    const char* key;        // the words as far as they were found: a skipped line may have
+    const char* value;      // a key word and no value word; both are empty for a comment
+    const Setting* setting; // the row of key, or null
+    bool applied;           // the setting took the value (false for an unknown key name)
+};
+using IniLineObserver = void (*)(const IniLine& line, void* ctx);
+
+// Reads every line of an open file into the settings. Does not close it. When observe is
+// given it is called after each line has been dealt with, so that tools can explain a file
+// with exactly the plugin's reading of it.
+void LoadSettings(FILE* f, IniLineObserver observe = nullptr, void* ctx = nullptr);
 
 // Puts every setting back to its default (tools and tests; the plugin starts from them).
 void ResetSettings();

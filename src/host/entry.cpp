@@ -21,14 +21,18 @@ uint32_t H_INPUT_ATTACK = 0;
 uint32_t H_MK_SPHERE = 0;
 uint32_t H_MK_CYLINDER = 0;
 
+void ExeFolder(char (&out)[260]) {
+    memset(out, 0, sizeof out);
+    GetModuleFileNameA(nullptr, out, sizeof out);
+    out[sizeof out - 1] = 0;
+    char* slash = strrchr(out, '\\');
+    if (slash) *slash = 0;
+}
+
 void FindGameFolder() {
     if (gModDir[0]) return;
     char exe[260];
-    memset(exe, 0, sizeof exe);
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    exe[sizeof exe - 1] = 0;
-    char* slash = strrchr(exe, '\\');
-    if (slash) *slash = 0;
+    ExeFolder(exe);
     FmtText(gModDir, sizeof gModDir, "%s", exe);
 }
 

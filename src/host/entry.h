@@ -16,6 +16,9 @@ extern uint32_t H_INPUT_ATTACK;
 extern uint32_t H_MK_SPHERE;
 extern uint32_t H_MK_CYLINDER;
 
+// The host executable's path cut at its last backslash (the whole path when it has none).
+void ExeFolder(char (&out)[260]);
+
 // Fills gModDir from the host executable's path when it is still empty.
 void FindGameFolder();
 

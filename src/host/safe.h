@@ -31,11 +31,13 @@ inline int ToInt(double v) {
     return (int)v;
 }
 
-// Double to float; beyond the float range gives an infinity of the same sign, as IEEE
-// rounding would, instead of the undefined conversion.
+// Double to float. A value half a step or more beyond the largest float becomes an
+// infinity of its sign, as IEEE rounding gives, without relying on the out-of-range
+// conversion; anything nearer rounds to the nearest float.
 inline float ToFloat(double v) {
-    if (v > (double)std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (v < -(double)std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    const double kHalfStepBeyond = 3.4028235677973366e38; // largest float + half its last step
+    if (v >= kHalfStepBeyond) return std::numeric_limits<float>::infinity();
+    if (v <= -kHalfStepBeyond) return -std::numeric_limits<float>::infinity();
     return (float)v;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "host/entry.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/text.h"
@@ -19,11 +20,7 @@ static void ResolveSfxDir() {
         return;
     }
     char exe[260];
-    memset(exe, 0, sizeof exe);
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    exe[sizeof exe - 1] = 0;
-    char* slash = strrchr(exe, '\\');
-    if (slash) *slash = 0;
+    ExeFolder(exe);
     FmtText(gSfxAbs, sizeof gSfxAbs, "%s\\%s", exe, SfxDir);
 }
 

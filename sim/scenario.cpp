@@ -1,0 +1,250 @@
+#include "sim/scenario.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+const char* const kWaveNames[] = {
+    "vantorex_on", "combo_finisher", "xray_on", "heat_charge", "heat_vision", "freeze_breath", "clap_snap",
+    "thunderclap", "leap",           "takeoff", "grab",        "throw",       "grab_slam"};
+const int kWaveCount = (int)(sizeof kWaveNames / sizeof kWaveNames[0]);
+
+double Scenario::Duration() const {
+    if (duration >= 0) return duration;
+    double last = 0;
+    for (const ScenarioEvent& e : events)
+        last = std::max(last, e.t);
+    return last + 1.0;
+}
+
+std::string Scenario::IniText() const {
+    std::string s;
+    for (const std::string& l : ini)
+        s += l + "\n";
+    return s;
+}
+
+int ScenarioKey(const std::string& name) {
+    std::string n;
+    for (char c : name)
+        n += (char)toupper((unsigned char)c);
+    struct Named {
+        const char* name;
+        int code;
+    };
+    static const Named named[] = {
+        {"SPACE", 32}, {"LSHIFT", 160}, {"RSHIFT", 161}, {"LCTRL", 162}, {"RCTRL", 163},
+        {"LALT", 164}, {"TAB", 9},      {"ENTER", 13},   {"RMB", 2},     {"LMB", 1},
+        {"UP", 38},    {"DOWN", 40},    {"LEFT", 37},    {"RIGHT", 39},
+    };
+    for (const Named& k : named)
+        if (n == k.name) return k.code;
+    if (n.size() >= 2 && n[0] == 'F') {
+        char* end = nullptr;
+        long f = strtol(n.c_str() + 1, &end, 10);
+        if (*end == 0 && f >= 1 && f <= 12) return 111 + (int)f;
+    }
+    if (n.size() == 1 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9'))) return n[0];
+    return 0;
+}
+
+namespace {
+
+struct LineReader {
+    const std::string& file;
+    int line;
+    std::istringstream in;
+    std::string* err;
+
+    bool Fail(const std::string& expected, const std::string& got) {
+        *err = file + ":" + std::to_string(line) + ": expected " + expected + ", got '" + got + "'";
+        return false;
+    }
+    bool Word(std::string* w, const char* expected) {
+        if (in >> *w) return true;
+        return Fail(expected, "end of line");
+    }
+    bool Num(float* v, const char* expected) {
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        char* end = nullptr;
+        double d = strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != 0) return Fail(expected, w);
+        *v = (float)d;
+        return true;
+    }
+    bool End() {
+        std::string w;
+        if (in >> w) return Fail("end of line", w);
+        return true;
+    }
+    std::string Rest() {
+        std::string r;
+        std::getline(in, r);
+        size_t b = r.find_first_not_of(" \t");
+        return b == std::string::npos ? std::string() : r.substr(b);
+    }
+};
+
+} // namespace
+
+bool ParseScenarioText(const std::string& name, const std::string& text, Scenario* out, std::string* err) {
+    *out = Scenario();
+    out->path = name;
+    std::istringstream all(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(all, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        size_t b = raw.find_first_not_of(" \t");
+        if (b == std::string::npos || raw[b] == '#') continue;
+        LineReader r{name, lineNo, std::istringstream(raw), err};
+        std::string first;
+        r.in >> first;
+
+        // Setup lines.
+        if (first == "ini") {
+            std::string rest = r.Rest();
+            if (rest.empty()) return r.Fail("a settings-file line after 'ini'", "");
+            out->ini.push_back(rest);
+            continue;
+        }
+        if (first == "frametime") {
+            if (!r.Num(&out->frameTime, "a frame time in seconds") || !r.End()) return false;
+            continue;
+        }
+        if (first == "duration") {
+            float d = 0;
+            if (!r.Num(&d, "a duration in seconds") || !r.End()) return false;
+            if (d <= 0) return r.Fail("a positive duration", std::to_string(d));
+            out->duration = d;
+            continue;
+        }
+        if (first == "player") {
+            ScenarioVec& p = out->player;
+            if (!r.Num(&p.x, "x") || !r.Num(&p.y, "y") || !r.Num(&p.z, "z") || !r.End()) return false;
+            continue;
+        }
+        if (first == "ped" || first == "wagon") {
+            ScenarioEntity e;
+            e.wagon = first == "wagon";
+            if (!r.Num(&e.pos.x, "x") || !r.Num(&e.pos.y, "y") || !r.Num(&e.pos.z, "z")) return false;
+            if (!e.wagon) {
+                std::string h;
+                if (r.in >> h) {
+                    char* end = nullptr;
+                    long v = strtol(h.c_str(), &end, 10);
+                    if (*end != 0 || v <= 0) return r.Fail("a health above 0", h);
+                    e.health = (int)v;
+                }
+            }
+            if (!r.End()) return false;
+            out->entities.push_back(e);
+            continue;
+        }
+        if (first == "box") {
+            ScenarioBox bx;
+            if (!r.Num(&bx.min.x, "x0") || !r.Num(&bx.min.y, "y0") || !r.Num(&bx.min.z, "z0") ||
+                !r.Num(&bx.max.x, "x1") || !r.Num(&bx.max.y, "y1") || !r.Num(&bx.max.z, "z1") || !r.End())
+                return false;
+            out->boxes.push_back(bx);
+            continue;
+        }
+        if (first == "nowaves") {
+            if (!r.End()) return false;
+            out->waves = false;
+            continue;
+        }
+
+        // Timed lines.
+        char* end = nullptr;
+        double t = strtod(first.c_str(), &end);
+        if (end == first.c_str() || *end != 0 || t < 0)
+            return r.Fail("a setup command (ini, frametime, duration, player, ped, wagon, box, nowaves) or a "
+                          "time in seconds",
+                          first);
+        ScenarioEvent e;
+        e.t = t;
+        e.line = lineNo;
+        std::string cmd;
+        if (!r.Word(&cmd, "a command after the time")) return false;
+        if (cmd == "press" || cmd == "release" || cmd == "tap") {
+            std::string k;
+            if (!r.Word(&k, "a key name")) return false;
+            e.key = ScenarioKey(k);
+            if (!e.key) return r.Fail("a key name (F1..F12, SPACE, LSHIFT, LCTRL, A..Z, 0..9, RMB)", k);
+            e.text = k;
+            if (cmd == "tap") {
+                float ms = 100;
+                std::string w;
+                if (r.in >> w) {
+                    char* e2 = nullptr;
+                    ms = strtof(w.c_str(), &e2);
+                    if (*e2 != 0 || ms <= 0) return r.Fail("a tap length in ms", w);
+                }
+                if (!r.End()) return false;
+                e.kind = ScenarioEvent::Press;
+                out->events.push_back(e);
+                e.kind = ScenarioEvent::Release;
+                e.t = t + ms / 1000.0;
+                out->events.push_back(e);
+                continue;
+            }
+            if (!r.End()) return false;
+            e.kind = cmd == "press" ? ScenarioEvent::Press : ScenarioEvent::Release;
+        } else if (cmd == "camera") {
+            e.kind = ScenarioEvent::Camera;
+            if (!r.Num(&e.a, "a camera pitch in degrees") || !r.Num(&e.b, "a camera heading in degrees") ||
+                !r.End())
+                return false;
+        } else if (cmd == "frametime") {
+            e.kind = ScenarioEvent::FrameTime;
+            if (!r.Num(&e.a, "a frame time in seconds") || !r.End()) return false;
+        } else if (cmd == "vehicle" || cmd == "mount") {
+            e.kind = cmd == "vehicle" ? ScenarioEvent::Vehicle : ScenarioEvent::Mount;
+            std::string w;
+            if (!r.Word(&w, "on or off")) return false;
+            if (w != "on" && w != "off") return r.Fail("on or off", w);
+            e.a = w == "on" ? 1.0f : 0.0f;
+            if (!r.End()) return false;
+        } else if (cmd == "snapshot") {
+            e.kind = ScenarioEvent::Snapshot;
+            if (!r.Word(&e.text, "a file name ending in .svg")) return false;
+            if (e.text.size() < 5 || e.text.substr(e.text.size() - 4) != ".svg")
+                return r.Fail("a file name ending in .svg", e.text);
+            if (e.text.find('/') != std::string::npos || e.text.find('\\') != std::string::npos)
+                return r.Fail("a plain file name (it goes into the output folder)", e.text);
+            if (!r.End()) return false;
+        } else if (cmd == "hud") {
+            e.kind = ScenarioEvent::Hud;
+            if (!r.End()) return false;
+        } else if (cmd == "note") {
+            e.kind = ScenarioEvent::Note;
+            e.text = r.Rest();
+        } else {
+            return r.Fail("press, release, tap, camera, frametime, vehicle, mount, snapshot, hud or note",
+                          cmd);
+        }
+        out->events.push_back(e);
+    }
+    std::stable_sort(out->events.begin(), out->events.end(),
+                     [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.t < b.t; });
+    return true;
+}
+
+bool ParseScenario(const std::string& path, Scenario* out, std::string* err) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        *err = path + ": cannot open the scenario file";
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ParseScenarioText(path, ss.str(), out, err);
+}
+
+} // namespace sim

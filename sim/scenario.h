@@ -1,0 +1,62 @@
+// Scenario files: timed key presses, camera moves, peds and wagons, settings-file lines and
+// snapshot times. The format is described in scenarios/README.md. Portable: the Linux player
+// and the Windows end-to-end host read the same files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct ScenarioVec {
+    float x = 0, y = 0, z = 0;
+};
+
+struct ScenarioEvent {
+    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note };
+    double t = 0; // seconds from the start
+    Kind kind = Note;
+    int key = 0;        // Press, Release: virtual-key code
+    float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount: 1 on, 0 off
+    std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written
+    int line = 0;       // line in the file
+};
+
+struct ScenarioEntity {
+    bool wagon = false;
+    ScenarioVec pos;
+    int health = 200;
+};
+
+struct ScenarioBox {
+    ScenarioVec min, max;
+};
+
+struct Scenario {
+    std::string path;
+    std::vector<std::string> ini; // settings-file lines
+    float frameTime = 0.016f;
+    double duration = -1; // < 0: one second after the last event
+    ScenarioVec player;
+    std::vector<ScenarioEntity> entities;
+    std::vector<ScenarioBox> boxes;
+    bool waves = true;                 // the sound folder holds every wave file
+    std::vector<ScenarioEvent> events; // sorted by time, file order kept for equal times
+
+    double Duration() const;
+    std::string IniText() const;
+};
+
+// Reads a scenario file. On a malformed line returns false with
+// "FILE:LINE: expected ..., got '...'" in *err.
+bool ParseScenario(const std::string& path, Scenario* out, std::string* err);
+bool ParseScenarioText(const std::string& name, const std::string& text, Scenario* out, std::string* err);
+
+// Virtual-key code of a scenario key name ("F5", "SPACE", "W", "RMB"), 0 when unknown.
+int ScenarioKey(const std::string& name);
+
+// The sound names the plugin plays from wave files (the default sound folder holds them all).
+extern const char* const kWaveNames[];
+extern const int kWaveCount;
+
+} // namespace sim

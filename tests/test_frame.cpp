@@ -1,0 +1,330 @@
+// The frame driver: power switch, power message and banner, frame time, the three depths of a
+// powered frame, the message line and the debug keys.
+
+#include <cmath>
+#include <limits>
+
+#include "fixture.h"
+
+namespace {
+
+const char* kBanner = "VANTOREX RDR by OSKELD  //  F5 = POWER UP";
+const int F5 = 116, F7 = 118, F8 = 119, F10 = 121, F11 = 122;
+
+// Texts drawn in frame f, in order.
+std::vector<std::string> TextsIn(int f) {
+    std::vector<std::string> out;
+    for (const sim::TextItem& t : sim::Rec().frames[(size_t)f].texts)
+        out.push_back(t.text);
+    return out;
+}
+
+bool Called(uint64_t hash, int f) {
+    return sim::Rec().Count(hash, f) > 0;
+}
+
+class FrameTest : public PluginTest {
+  protected:
+    // Presses a key for one frame and releases it; returns the frame of the press.
+    int Tap(int vk) {
+        Press(vk);
+        Run(1);
+        int f = LastFrame();
+        Release(vk);
+        Run(1);
+        return f;
+    }
+    void PowerOn() {
+        Tap(F5);
+        ASSERT_TRUE(G<bool>("gSuper"));
+    }
+};
+
+// ---- Power switch and banner -------------------------------------------------------------------
+
+TEST_F(FrameTest, BannerAloneBeforeAnyToggle) {
+    Boot();
+    Run(3);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(TextsIn(f), std::vector<std::string>{kBanner});
+        const sim::TextItem& t = sim::Rec().frames[(size_t)f].texts[0];
+        EXPECT_FLOAT_EQ(t.x, 0.36f);
+        EXPECT_FLOAT_EQ(t.y, 0.015f);
+        EXPECT_EQ(t.c.r, 235);
+        EXPECT_EQ(t.c.g, 50);
+        EXPECT_EQ(t.c.b, 40);
+        EXPECT_EQ(t.c.a, 190);
+        EXPECT_FLOAT_EQ(t.scale, 0.3f); // HudScale
+    }
+}
+
+TEST_F(FrameTest, HeldPowerKeyTogglesOncePerPress) {
+    Boot();
+    Press(F5);
+    Run(20);
+    EXPECT_TRUE(G<bool>("gSuper"));
+    Release(F5);
+    Run(2);
+    EXPECT_TRUE(G<bool>("gSuper"));
+    Press(F5);
+    Run(5);
+    EXPECT_FALSE(G<bool>("gSuper"));
+    int plays = 0;
+    for (const std::string& m : sim::Rec().AllMedia())
+        plays += m.rfind("play vx_vantorex_on_", 0) == 0;
+    EXPECT_EQ(plays, 0) << "no wave files in the sound folder, so nothing plays";
+}
+
+TEST_F(FrameTest, PowerMessageShowsFor2500ms) {
+    Boot();
+    Run(2);
+    int on = Tap(F5);
+    int onAt = sim::Rec().frames[(size_t)on].now;
+    Run(200);
+    for (const sim::FrameRec& fr : sim::Rec().frames) {
+        if (fr.index < on) continue;
+        bool shown = sim::Rec().Drew("VANTOREX: ACTIVE", fr.index);
+        EXPECT_EQ(shown, fr.now < onAt + 2500) << "frame " << fr.index << " now " << fr.now;
+        EXPECT_FALSE(sim::Rec().Drew(kBanner, fr.index)) << "no banner while the powers are on";
+    }
+    const sim::TextItem* t = sim::Rec().Texts("VANTOREX: ACTIVE", on)[0];
+    EXPECT_FLOAT_EQ(t->x, 0.42f);
+    EXPECT_FLOAT_EQ(t->y, 0.40f);
+    EXPECT_EQ(t->c.a, 235);
+
+    int off = Tap(F5);
+    Run(1);
+    EXPECT_EQ(TextsIn(off), (std::vector<std::string>{"VANTOREX: OFF", kBanner}));
+}
+
+TEST_F(FrameTest, PowerOnPlaysTheWaveAndSwitchOffReleasesThePlayer) {
+    sim::Options o;
+    o.waves = {"vantorex_on"};
+    Boot(o);
+    PowerOn();
+    Run(3);
+    int off = Tap(F5);
+    auto inv = sim::Rec().Calls(N_SET_INVINCIBLE, off);
+    ASSERT_EQ(inv.size(), 1u);
+    EXPECT_EQ(inv[0]->args, (std::vector<uint64_t>{1, 0}));
+    auto rag = sim::Rec().Calls(N_SET_CAN_RAGDOLL, off);
+    ASSERT_EQ(rag.size(), 1u);
+    EXPECT_EQ(rag[0]->args, (std::vector<uint64_t>{1, 1}));
+    int plays = 0;
+    for (const std::string& m : sim::Rec().AllMedia())
+        plays += m == "play vx_vantorex_on_1 from 0";
+    EXPECT_EQ(plays, 1);
+}
+
+// ---- Frame time --------------------------------------------------------------------------------
+
+TEST_F(FrameTest, FrameTimeOutsideItsRangeBecomes16ms) {
+    struct Case {
+        float host, used;
+    } cases[] = {{0.25f, 0.016f},
+                 {0.1f, 0.1f},
+                 {0.05f, 0.05f},
+                 {0.0f, 0.016f},
+                 {-1.0f, 0.016f},
+                 {0.101f, 0.016f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.016f}};
+    Boot();
+    PowerOn();
+    for (const Case& c : cases) {
+        sim::W().frameTime = c.host;
+        Run(1);
+        EXPECT_FLOAT_EQ(G<float>("gDt"), c.used) << "host frame time " << c.host;
+    }
+}
+
+// ---- Depths of a powered frame -------------------------------------------------------------------
+
+TEST_F(FrameTest, NoPlayerPedEndsThePoweredFrameEarly) {
+    Boot();
+    PowerOn();
+    sim::W().Player().exists = false;
+    Press(F7);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_TRUE(Called(N_ENTITY_EXISTS, f));
+    EXPECT_FALSE(Called(N_FRAME_TIME, f));
+    EXPECT_FALSE(Called(N_DISABLE_ACTION, f));
+    EXPECT_FALSE(Called(N_CAM_ROT, f));
+    EXPECT_EQ(TextsIn(f), std::vector<std::string>{"VANTOREX: ACTIVE"});
+    // The debug key was not read: seen as just pressed once the player is back.
+    sim::W().Player().exists = true;
+    Run(2);
+    EXPECT_TRUE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", LastFrame()));
+}
+
+TEST_F(FrameTest, VehicleOrMountFramesSkipTheSections) {
+    for (int mount = 0; mount < 2; ++mount) {
+        Boot();
+        PowerOn();
+        (mount ? sim::W().onMount : sim::W().inVehicle) = true;
+        Press(F8);
+        Run(1);
+        int f = LastFrame();
+        EXPECT_TRUE(Called(N_FRAME_TIME, f));
+        EXPECT_TRUE(Called(N_DISABLE_ACTION, f));
+        EXPECT_FALSE(Called(N_CAM_ROT, f)) << "context not completed";
+        EXPECT_FALSE(Called(N_HEIGHT_ABOVE_GROUND, f));
+        EXPECT_FLOAT_EQ(G<float>("FlightYawOffset"), 180.0f) << "debug keys do not run";
+        sim::Unload();
+    }
+}
+
+TEST_F(FrameTest, FullFrameReadsTheContextInOrder) {
+    Boot();
+    PowerOn();
+    Run(1);
+    int f = LastFrame();
+    auto jump = sim::Rec().Calls(N_DISABLE_ACTION, f);
+    ASSERT_EQ(jump.size(), 1u);
+    EXPECT_EQ(jump[0]->args, (std::vector<uint64_t>{0, 0xD9D0E1C0u, 1}));
+    const uint64_t order[] = {N_PED_IN_VEHICLE, N_PED_ON_MOUNT, N_ENTITY_COORDS,     N_ENTITY_VELOCITY,
+                              N_CAM_ROT,        N_CAM_POS,      N_SCREEN_RESOLUTION, N_HEIGHT_ABOVE_GROUND};
+    size_t k = 0;
+    for (const sim::NativeCall& c : sim::Rec().frames[(size_t)f].calls)
+        if (k < 8 && c.hash == order[k]) ++k;
+    EXPECT_EQ(k, 8u) << "context natives out of order";
+}
+
+TEST_F(FrameTest, ScreenAspectKeepsLastValueForAZeroHeight) {
+    Boot();
+    PowerOn();
+    sim::W().screenW = 2560;
+    sim::W().screenH = 1080;
+    Run(1);
+    EXPECT_FLOAT_EQ(G<float>("gAsp"), 2560.0f / 1080.0f);
+    sim::W().screenH = 0;
+    Run(1);
+    EXPECT_FLOAT_EQ(G<float>("gAsp"), 2560.0f / 1080.0f);
+}
+
+TEST_F(FrameTest, CameraForwardFromPitchAndHeading) {
+    Boot();
+    PowerOn();
+    sim::W().camPitch = 30;
+    sim::W().camHeading = 90;
+    Run(1);
+    sim::Vec fwd = G<sim::Vec>("gCamFwd");
+    EXPECT_NEAR(fwd.x, -std::cos(30 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(fwd.y, 0.0, 1e-5);
+    EXPECT_NEAR(fwd.z, 0.5, 1e-5);
+}
+
+// ---- Message line and debug keys --------------------------------------------------------------------
+
+TEST_F(FrameTest, DebugMessageShowsFromTheNextFrameUntilItsStamp) {
+    Boot();
+    PowerOn();
+    int f7 = Tap(F7);
+    int stamp = sim::Rec().frames[(size_t)f7].now + 2500;
+    Run(170);
+    EXPECT_FALSE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", f7))
+        << "drawn before the debug keys run";
+    for (const sim::FrameRec& fr : sim::Rec().frames) {
+        if (fr.index <= f7) continue;
+        EXPECT_EQ(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", fr.index), fr.now < stamp)
+            << "frame " << fr.index;
+    }
+    const sim::TextItem* t = sim::Rec().Texts("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1)[0];
+    EXPECT_FLOAT_EQ(t->x, 0.42f);
+    EXPECT_FLOAT_EQ(t->y, 0.46f);
+    EXPECT_EQ(t->c.r, 255);
+    EXPECT_EQ(t->c.g, 170);
+    EXPECT_EQ(t->c.b, 40);
+    EXPECT_EQ(t->c.a, 235);
+}
+
+TEST_F(FrameTest, F8StepsTheFlightYawOffset) {
+    struct Case {
+        const char* ini;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"",
+         {"FLIGHT YAW OFFSET: 270 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)",
+          "FLIGHT YAW OFFSET: 90 (save in ini)", "FLIGHT YAW OFFSET: 180 (save in ini)"}},
+        {"FlightYawOffset=45\n",
+         {"FLIGHT YAW OFFSET: 135 (save in ini)", "FLIGHT YAW OFFSET: 225 (save in ini)",
+          "FLIGHT YAW OFFSET: 315 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)"}},
+    };
+    for (const Case& c : cases) {
+        BootWithIni(c.ini);
+        PowerOn();
+        for (const char* text : c.texts) {
+            Tap(F8);
+            EXPECT_TRUE(sim::Rec().Drew(text, LastFrame())) << text;
+        }
+        sim::Unload();
+    }
+}
+
+TEST_F(FrameTest, F10StepsTheEyeAxis) {
+    struct Case {
+        const char* ini;
+        const char* text;
+        int axis;
+    } cases[] = {
+        {"", "EYE AXIS: 1  (bone id -1) - save EyeAxis in ini", 1},
+        {"EyeAxis=5\n", "EYE AXIS: 0  (bone id -1) - save EyeAxis in ini", 0},
+        {"EyeAxis=3\nEyeBoneSpace=1\n", "EYE AXIS: 4  (bone id 57278) - save EyeAxis in ini", 4},
+        {"EyeAxis=2147483647\n", "EYE AXIS: 2  (bone id -1) - save EyeAxis in ini", 2},
+    };
+    for (const Case& c : cases) {
+        BootWithIni(c.ini);
+        PowerOn();
+        Tap(F10);
+        EXPECT_TRUE(sim::Rec().Drew(c.text, LastFrame())) << c.text;
+        EXPECT_EQ(G<int>("EyeAxis"), c.axis);
+        sim::Unload();
+    }
+}
+
+TEST_F(FrameTest, F11TogglesBeamDiagnosticsSilently) {
+    Boot();
+    PowerOn();
+    Run(160); // the power message is gone
+    Tap(F11);
+    EXPECT_TRUE(G<bool>("gBeamDiag"));
+    EXPECT_TRUE(TextsIn(LastFrame()).empty());
+    Tap(F11);
+    EXPECT_FALSE(G<bool>("gBeamDiag"));
+}
+
+TEST_F(FrameTest, SameKeyForPowerAndDebugOnlyFirstCallSeesThePress) {
+    BootWithIni("KeySuit=F7\n");
+    Press(F7);
+    Run(1);
+    EXPECT_TRUE(G<bool>("gSuper"));
+    Run(1);
+    EXPECT_FALSE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", LastFrame()));
+}
+
+// ---- Allocation ---------------------------------------------------------------------------------------
+
+TEST_F(FrameTest, PoweredFramesAllocateNothingAfterTheFirst) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    sim::Options o;
+    o.waves = {"vantorex_on"};
+    Boot(o);
+    sim::CountPluginAllocs(true);
+    Run(1);
+    EXPECT_GT(sim::PluginAllocs(), 0) << "the first frame opens the report file";
+    PowerOn();
+    Run(2);
+    sim::CountPluginAllocs(true);
+    Press(87); // W
+    Press(32); // SPACE
+    Run(60);
+    Release(87);
+    Release(32);
+    Press(F8);
+    Press(F10);
+    Run(60);
+    EXPECT_EQ(sim::PluginAllocs(), 0);
+    sim::CountPluginAllocs(false);
+}
+
+} // namespace

@@ -1,0 +1,545 @@
+// vantorex-ini: the commented default file, the checker's findings and its command line.
+// The tool works on the settings globals through the plugin's own reader; no simulated
+// host is involved.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "config/keys.h"
+#include "initool.h"
+
+namespace {
+
+// ---- Helpers -------------------------------------------------------------------------------
+
+FILE* FileWith(const std::string& text) {
+    FILE* f = tmpfile();
+    fwrite(text.data(), 1, text.size(), f);
+    rewind(f);
+    return f;
+}
+
+std::string ReadAll(FILE* f) {
+    rewind(f);
+    std::string s;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        s.append(buf, n);
+    return s;
+}
+
+std::string DefaultIni() {
+    ResetSettings();
+    FILE* f = tmpfile();
+    WriteDefaultIni(f);
+    std::string s = ReadAll(f);
+    fclose(f);
+    return s;
+}
+
+std::string Crlf(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        if (c == '\n') r += '\r';
+        r += c;
+    }
+    return r;
+}
+
+std::string Rep(char c, int n) {
+    return std::string((size_t)n, c);
+}
+
+void LoadText(const std::string& text) {
+    FILE* f = FileWith(text);
+    LoadSettings(f);
+    fclose(f);
+}
+
+IniReport Check(const std::string& text) {
+    FILE* f = FileWith(text);
+    IniReport r = CheckIni(f);
+    fclose(f);
+    return r;
+}
+
+bool Same(float a, float b) {
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool AtDefault(const Setting& s) {
+    switch (s.type) {
+    case SettingType::Float:
+        return Same(*(const float*)s.ptr, s.defFloat);
+    case SettingType::Int:
+    case SettingType::Key:
+        return *(const int*)s.ptr == s.defInt;
+    case SettingType::Bool:
+        return *(const bool*)s.ptr == (s.defInt != 0);
+    case SettingType::Text:
+        return strcmp((const char*)s.ptr, s.defText) == 0;
+    }
+    return false;
+}
+
+// Moves every setting away from its default, so that a file must set each one to bring it
+// back.
+void Scramble() {
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        switch (s.type) {
+        case SettingType::Float:
+            *(float*)s.ptr = s.defFloat + 1.25f;
+            break;
+        case SettingType::Int:
+            *(int*)s.ptr = s.defInt + 7;
+            break;
+        case SettingType::Key:
+            *(int*)s.ptr = s.defInt == 'J' ? 'K' : 'J';
+            break;
+        case SettingType::Bool:
+            *(bool*)s.ptr = s.defInt == 0;
+            break;
+        case SettingType::Text:
+            strcpy((char*)s.ptr, "scrambled");
+            break;
+        }
+    }
+}
+
+// ---- The default file ----------------------------------------------------------------------
+
+TEST(DefaultIni, ReadBackByThePluginsReaderGivesEveryDefault) {
+    const std::string ini = DefaultIni();
+    for (const std::string& text : {ini, Crlf(ini)}) {
+        // Every setting that has a value line must be brought back by it.
+        Scramble();
+        LoadText(text);
+        for (int i = 0; i < kSettingCount; ++i) {
+            const Setting& s = kSettings[i];
+            bool empty = s.type == SettingType::Text && !s.defText[0];
+            if (empty)
+                EXPECT_STREQ((const char*)s.ptr, "scrambled")
+                    << s.key << ": an empty default is a comment line";
+            else
+                EXPECT_TRUE(AtDefault(s))
+                    << s.key << " reads back as " << ValueText(s) << ", default " << ValueText(s, true);
+        }
+        // And from the defaults, the file changes nothing.
+        ResetSettings();
+        LoadText(text);
+        for (int i = 0; i < kSettingCount; ++i)
+            EXPECT_TRUE(AtDefault(kSettings[i])) << kSettings[i].key;
+    }
+}
+
+TEST(DefaultIni, DocumentsEveryKeyAndTheReadersRules) {
+    const std::string ini = DefaultIni();
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        std::string def = ValueText(s, true);
+        std::string line =
+            def.empty() ? ";" + std::string(s.key) + "=\n" : std::string(s.key) + "=" + def + "\n";
+        size_t at = ini.find("\n" + line);
+        ASSERT_NE(at, std::string::npos) << s.key;
+        // The comment block just above names the meaning, the type and the default.
+        size_t block = ini.rfind("\n\n", at);
+        std::string comment = ini.substr(block, at - block);
+        std::string flat;
+        for (size_t k = 0; k < comment.size(); ++k)
+            if (comment.compare(k, 3, "\n; ") == 0)
+                flat += ' ', k += 2;
+            else
+                flat += comment[k];
+        EXPECT_NE(flat.find(s.meaning), std::string::npos) << s.key << ":" << comment;
+        EXPECT_NE(flat.find("default " + (def.empty() ? std::string("empty") : def)), std::string::npos)
+            << comment;
+        size_t header = ini.rfind("\n; ==== ", at);
+        ASSERT_NE(header, std::string::npos) << s.key;
+        EXPECT_EQ(ini.substr(header, ini.find('\n', header + 1) - header),
+                  "\n; ==== " + std::string(s.group) + " ====")
+            << s.key << " stands in the wrong group";
+    }
+    for (const char* rule : {"A value ends at its first space", "Invincible=true turns invincibility OFF",
+                             "Keys are case-sensitive", "Unknown keys and unknown key names are ignored",
+                             "Only the very first character of a line", "at most 255 characters"})
+        EXPECT_NE(ini.find(rule), std::string::npos) << rule;
+    size_t start = 0;
+    for (size_t end; (end = ini.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 100u) << ini.substr(start, end - start);
+}
+
+TEST(DefaultIni, ChecksClean) {
+    IniReport r = Check(DefaultIni());
+    EXPECT_EQ(r.errors + r.warnings, 0);
+    for (const Finding& f : r.findings)
+        ADD_FAILURE() << "line " << f.line << ": " << f.text;
+}
+
+TEST(FloatText, IsTheShortestTextTheReaderTurnsBackIntoTheSameFloat) {
+    struct Case {
+        float v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {38.0f, "38"},       {2.6f, "2.6"}, {0.045f, "0.045"},        {-0.03f, "-0.03"},
+        {0.0f, "0"},         {-1.0f, "-1"}, {11000.0f, "11000"},      {1e-10f, "1e-10"},
+        {3.5e9f, "3.5e+09"}, {0.1f, "0.1"}, {1.0f / 3, "0.33333334"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatText(c.v), c.text);
+        EXPECT_TRUE(Same(IniFloat(FloatText(c.v).c_str()), c.v)) << c.text;
+    }
+    // Awkward values still read back exactly.
+    for (float v : {3.4028235e38f, 1.17549435e-38f, 1e-45f, 16777217.0f, 123456.789f, -0.0f})
+        EXPECT_TRUE(Same(IniFloat(FloatText(v).c_str()), v)) << FloatText(v);
+}
+
+// ---- Findings ------------------------------------------------------------------------------
+
+struct Want {
+    int line;
+    Severity severity;
+    std::string text; // part of the finding's text
+};
+
+struct CheckCase {
+    const char* what;
+    std::string ini;
+    std::vector<Want> want; // exactly these findings
+};
+
+const Severity E = Severity::Error, W = Severity::Warning;
+
+std::vector<CheckCase> CheckCases() {
+    return {
+        // Keys.
+        {"case mismatch", "heatrange=60\n", {{1, E, "keys are case-sensitive: write HeatRange"}}},
+        {"misspelt key", "HeatRnage=60\n", {{1, E, "did you mean HeatRange?"}}},
+        {"extra characters", "HeatRangeX=60\n", {{1, E, "did you mean HeatRange?"}}},
+        {"name inside the plugin", "FlightDict=x\n", {{1, E, "the file key is FlightAnimDict"}}},
+        {"key with a space", "Heat Range=60\n", {{1, E, "a key has no spaces: write HeatRange"}}},
+        {"unknown key", "Frobnicate=1\n", {{1, E, "unknown key \"Frobnicate\": the line is ignored"}}},
+        {"byte-order mark", "\xEF\xBB\xBFThrustSpeed=40\n", {{1, E, "byte-order mark"}}},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF; settings\nThrustSpeed=40\n", {}},
+        {"UTF-16", std::string("\xFF\xFE;\0 \0x\0\n\0", 10) + "HeatRange=1\n", {{1, E, "UTF-16"}}},
+        // Numbers and switches.
+        {"word for a switch",
+         "Invincible=true\n",
+         {{1, E, "\"true\" is not a number and reads as 0, which turns it OFF"}}},
+        {"off word for a switch", "Invincible=off\n", {{1, W, "off as meant, but only by luck"}}},
+        {"word for a number",
+         "HeatRange=far\n",
+         {{1, E, "HeatRange: \"far\" is not a number and reads as 0"}}},
+        {"word for a whole number", "MaxHealth=lots\n", {{1, E, "not a whole number and reads as 0"}}},
+        {"on word for a whole-number switch", "FlightAnimOn=yes\n", {{1, E, "write 1 for on"}}},
+        {"quoted number", "HeatRange=\"60\"\n", {{1, E, "without quotes"}}},
+        {"trailing text after a number",
+         "HeatRange=45m\n",
+         {{1, W, "\"45m\" reads as 45; the rest \"m\" is ignored"}}},
+        {"fraction in a whole number", "MaxHealth=1.9\n", {{1, W, "\"1.9\" reads as 1; the rest \".9\""}}},
+        {"float beyond range", "HeatRange=1e39\n", {{1, W, "reads as infinity"}}},
+        {"whole number beyond range", "MaxHealth=99999999999\n", {{1, W, "reads as 2147483647"}}},
+        // Values and texts.
+        {"value cut at a space", "ClapAnim=two words\n", {{1, W, "it reads \"two\" and ignores \"words\""}}},
+        {"comments after values", "HeatRange=60 ; closer\nMaxHealth=900 # more\nBeamR=1 // red\n", {}},
+        {"text cut at its limit",
+         "FlipDict=" + Rep('f', 70) + "\n",
+         {{1, W, "70 characters and keeps only its first 63"}}},
+        {"quoted text", "FlipDict=\"vx\"\n", {{1, E, "write it without them: FlipDict=vx"}}},
+        {"double quote in the sound folder", "SfxDir=a\"b\n", {{1, E, "plays no sound"}}},
+        {"empty value",
+         "HeatRange=\n",
+         {{1, W, "HeatRange has no value: the plugin skips the line and HeatRange stays 45"}}},
+        {"empty value for an empty text", "CombatAnimName=\n", {}},
+        {"no '='", "HeatRange 60\n", {{1, W, "no '='"}}},
+        {"nothing before '='", "=60\n", {{1, W, "nothing before '='"}}},
+        {"comments, headers, blank and indented comments",
+         "[Heat]\n; x=1\n# y=2\n  ; HeatRange=5\n\n   \n",
+         {}},
+        // Key settings.
+        {"unknown key name",
+         "KeySuit=SHIFT\n",
+         {{1, E, "so KeySuit stays F5 (its default); write LSHIFT or RSHIFT"}}},
+        {"unknown key name after a good one",
+         "KeySuit=F6\nKeySuit=ESC\n",
+         {{2, E, "KeySuit stays F6 (set on line 1)"}}},
+        {"number as a key name", "KeyFly=32\n", {{1, E, "numbers are not key names"}}},
+        {"misspelt key name", "KeyFly=SPCAE\n", {{1, E, "did you mean SPACE?"}}},
+        {"punctuation names another key",
+         "KeyXray=.\n",
+         {{1, W, "key code 46, which is Delete, not the '.' key"}}},
+        {"punctuation no key sends", "KeyXray=:\n", {{1, E, "which no key sends"}}},
+        {"lower-case letter", "KeyXray=j\n", {}},
+        // Repeats, long lines and shared keys.
+        {"key given twice",
+         "MaxHealth=500\nMaxHealth=900\n",
+         {{1, W, "MaxHealth is set again on line 2, which wins"}}},
+        {"long line, value cut",
+         "ClapAnimDict=" + Rep('d', 300) + "\n",
+         {{1, E, "longer than 255 characters and the value is cut"}, {1, W, "keeps only its first 95"}}},
+        {"long line, tail after the value",
+         "MaxHealth=321 ;" + Rep('x', 300) + "\n",
+         {{1, W, "longer than 255 characters: the plugin ignores the rest"}}},
+        {"long line, value beyond the limit",
+         "HeatRange=" + Rep(' ', 260) + "60\n",
+         {{1, E, "value lies beyond them"}}},
+        {"long line, '=' beyond the limit", Rep('H', 260) + "=60\n", {{1, E, "no '=' within them"}}},
+        {"long comment line", ";" + Rep('x', 400) + "\nMaxHealth=654\n", {}},
+        {"two powers on one key", "KeyGrab=E\n", {{1, E, "KeyHeatVision and KeyGrab are both on E"}}},
+        {"two powers moved onto one key",
+         "KeyLeap=J\nKeyXray=j\n",
+         {{2, E, "KeyLeap and KeyXray are both on J"}}},
+        {"power on a flight key", "KeySlam=w\n", {{1, E, "KeySlam is on W, which is fixed to: fly forward"}}},
+        {"power on a debug key",
+         "KeyCombat=F7\n",
+         {{1, E, "KeyCombat is on F7, which is fixed to: write the report"}}},
+        {"keys swapped", "KeyHeatVision=Q\nKeyFreezeBreath=E\n", {}},
+    };
+}
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckTest, ProblemLinesGiveTheirFindings) {
+    const CheckCase& c = GetParam();
+    IniReport r = Check(c.ini);
+    std::vector<bool> used(r.findings.size());
+    for (const Want& w : c.want) {
+        bool found = false;
+        for (size_t i = 0; i < r.findings.size() && !found; ++i) {
+            const Finding& f = r.findings[i];
+            if (!used[i] && f.line == w.line && f.severity == w.severity &&
+                f.text.find(w.text) != std::string::npos)
+                used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "missing on line " << w.line << ": " << w.text;
+    }
+    for (size_t i = 0; i < r.findings.size(); ++i)
+        if (!used[i])
+            ADD_FAILURE() << "unexpected on line " << r.findings[i].line << ": " << r.findings[i].text;
+    int errors = 0;
+    for (const Want& w : c.want)
+        errors += w.severity == Severity::Error;
+    EXPECT_EQ(r.errors, errors);
+    EXPECT_EQ(r.warnings, (int)c.want.size() - errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CheckTest, ::testing::ValuesIn(CheckCases()),
+                         [](const ::testing::TestParamInfo<CheckCase>& i) {
+                             std::string n;
+                             for (char ch : std::string(i.param.what))
+                                 n += isalnum((unsigned char)ch) ? ch : '_';
+                             return n;
+                         });
+
+TEST(CheckIni, LeavesThePluginsReadingInTheSettings) {
+    const std::string ini = "HeatRange=45m\nInvincible=true\nKeySuit=F6\nKeySuit=SHIFT\nClapAnim=two words\n"
+                            "MaxHealth=500\nMaxHealth=900\n";
+    ResetSettings();
+    LoadText(ini);
+    std::vector<std::string> plugin;
+    for (int i = 0; i < kSettingCount; ++i)
+        plugin.push_back(ValueText(kSettings[i]));
+    IniReport r = Check(ini);
+    for (int i = 0; i < kSettingCount; ++i)
+        EXPECT_EQ(ValueText(kSettings[i]), plugin[(size_t)i]) << kSettings[i].key;
+    EXPECT_EQ(HeatRange, 45.0f);
+    EXPECT_FALSE(Invincible);
+    EXPECT_EQ(KEY_TOGGLE, 117);
+    EXPECT_EQ(MaxHealth, 900);
+    EXPECT_EQ(r.source[(size_t)(FindSetting("KeySuit") - kSettings)], 3);
+    EXPECT_EQ(r.source[(size_t)(FindSetting("MaxHealth") - kSettings)], 7);
+    EXPECT_EQ(r.source[(size_t)(FindSetting("ThrustSpeed") - kSettings)], 0);
+}
+
+// ---- Listings ------------------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> v;
+    size_t start = 0;
+    for (size_t end; (end = s.find('\n', start)) != std::string::npos; start = end + 1)
+        v.push_back(s.substr(start, end - start));
+    return v;
+}
+
+bool HasLine(const std::string& out, const std::string& line) {
+    for (const std::string& l : Lines(out))
+        if (l == line) return true;
+    return false;
+}
+
+TEST(Effective, ShowsEverySettingsValueAndWhereItCameFrom) {
+    FILE* in = FileWith("HeatRange=60\nKeySuit=F6\nKeySuit=SHIFT\nInvincible=true\nClapAnim=two words\n");
+    IniReport r = CheckIni(in);
+    fclose(in);
+    FILE* f = tmpfile();
+    WriteEffective(f, r);
+    std::string out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "  HeatRange            line 1     60")) << out;
+    EXPECT_TRUE(HasLine(out, "  KeySuit              line 2     F6")) << out;
+    EXPECT_TRUE(HasLine(out, "  Invincible           line 4     0 (off)")) << out;
+    EXPECT_TRUE(HasLine(out, "  ClapAnim             line 5     \"two\"")) << out;
+    EXPECT_TRUE(HasLine(out, "  ThrustSpeed          default    38")) << out;
+    EXPECT_TRUE(HasLine(out, "  CombatAnimName       default    \"\"")) << out;
+    int rows = 0;
+    for (const std::string& l : Lines(out))
+        rows += l.compare(0, 2, "  ") == 0;
+    EXPECT_EQ(rows, kSettingCount);
+}
+
+TEST(KeyList, ShowsEveryKeyInEffectAndTheFixedAndDebugKeys) {
+    ResetSettings();
+    KEY_HEAT = 'H';
+    FILE* f = tmpfile();
+    WriteKeyList(f, nullptr);
+    std::string out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "  F5                   powers on and off  [KeySuit]")) << out;
+    EXPECT_TRUE(HasLine(out, "  H                    heat vision  [KeyHeatVision]")) << out;
+    EXPECT_TRUE(HasLine(out, "  LCTRL                descend  [KeyDescend]")) << out;
+    EXPECT_TRUE(HasLine(out, "  right mouse button   lock on to the nearest target; press again to let go"))
+        << out;
+    EXPECT_NE(out.find("  F7                   write the report VantorexRDR_diag.txt"), std::string::npos)
+        << out;
+    for (const char* k : {"  W ", "  A ", "  S ", "  D ", "  F8 ", "  F10 ", "  F11 "})
+        EXPECT_NE(out.find(k), std::string::npos) << k;
+}
+
+// ---- Command line --------------------------------------------------------------------------
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun Tool(std::vector<std::string> args) {
+    args.insert(args.begin(), "vantorex-ini");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    ToolRun r;
+    r.status = RunIniTool((int)argv.size(), argv.data(), out, err);
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    fclose(out);
+    fclose(err);
+    return r;
+}
+
+class CommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vxini_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        for (const std::string& p : made)
+            unlink(p.c_str());
+        rmdir(dir.c_str());
+    }
+    std::string Write(const char* name, const std::string& text) {
+        std::string p = dir + "/" + name;
+        FILE* f = fopen(p.c_str(), "wb");
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        made.push_back(p);
+        return p;
+    }
+    std::string dir;
+    std::vector<std::string> made;
+};
+
+TEST_F(CommandLine, CheckPrintsFindingsWithLineNumbersAndASummaryAndFailsOnErrors) {
+    std::string bad = Write("bad.ini", "; mine\nheatrange=60\nInvincible=true\nHeatRange=45m\n");
+    ToolRun r = Tool({"check", bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(HasLine(r.out, bad + ":2: error: unknown key \"heatrange\": the line is ignored; keys are "
+                                     "case-sensitive: write HeatRange"))
+        << r.out;
+    EXPECT_TRUE(HasLine(r.out, "    heatrange=60")) << r.out;
+    EXPECT_NE(r.out.find(bad + ":3: error: Invincible:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(bad + ":4: warning: HeatRange:"), std::string::npos) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    // 45m reads 45, the default: only Invincible differs.
+    EXPECT_EQ(lines.back(), bad + ": 2 errors, 1 warning (4 lines; 1 setting differs from its default)");
+
+    std::string warn = Write("warn.ini", "HeatRange=50m\nMaxHealth=900\n");
+    r = Tool({"check", warn});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).back(),
+              warn + ": 0 errors, 1 warning (2 lines; 2 settings differ from their defaults)");
+
+    std::string good = Write("good.ini", "HeatRange=60\n");
+    r = Tool({"check", good});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, good + ": no problems found (1 line; 1 setting differs from its default)\n");
+
+    // A file given alone, as when it is dropped on the program, is checked.
+    EXPECT_EQ(Tool({bad}).status, 1);
+}
+
+TEST_F(CommandLine, DefaultWritesTheFileButNeverOverAnExistingOne) {
+    ToolRun printed = Tool({"default"});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out, DefaultIni());
+
+    std::string path = dir + "/new.ini";
+    made.push_back(path);
+    EXPECT_EQ(Tool({"default", path}).status, 0);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), DefaultIni());
+    fclose(f);
+
+    std::string mine = Write("mine.ini", "HeatRange=60\n");
+    ToolRun r = Tool({"default", mine});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("already exists"), std::string::npos);
+    f = fopen(mine.c_str(), "rb");
+    EXPECT_EQ(ReadAll(f), "HeatRange=60\n");
+    fclose(f);
+}
+
+TEST_F(CommandLine, BadUseAndUnreadableFilesExitWithTwo) {
+    ToolRun r = Tool({"check", dir + "/missing.ini"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot open"), std::string::npos);
+    EXPECT_EQ(Tool({"effective", dir + "/missing.ini"}).status, 2);
+    r = Tool({"check", dir}); // a folder opens but cannot be read
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(Tool({"check"}).status, 2);
+    r = Tool({"frobnicate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown command frobnicate"), std::string::npos);
+    r = Tool({"help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("vantorex-ini check FILE"), std::string::npos);
+}
+
+TEST_F(CommandLine, EffectiveAndKeysReadTheGivenFile) {
+    std::string ini = Write("keys.ini", "KeySuit=F6\nHeatRange=60\n");
+    ToolRun r = Tool({"effective", ini});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(HasLine(r.out, "  HeatRange            line 2     60")) << r.out;
+    r = Tool({"keys", ini});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(HasLine(r.out, "  F6                   powers on and off  [KeySuit]")) << r.out;
+}
+
+} // namespace

@@ -1,0 +1,841 @@
+// vantorex-ini: the checker, the listings and the commented default file.
+//
+// Index
+//   Helpers            text, words, nearest names
+//   Values             how a value is written so that it reads back exactly
+//   Fixed keys         keys that no setting can move
+//   Check              one observer over LoadSettings, then the key conflicts
+//   Default file       the reader's rules, then every setting in its group
+//   Listings           effective values, keys
+//   Command line
+
+#include "initool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/keys.h"
+
+// ---- Helpers -------------------------------------------------------------------------------
+
+static std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static std::string Fmt(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return n < 0 ? std::string() : std::string(buf);
+}
+
+static bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+static char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+static bool SameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (Lower(*a) != Lower(*b)) return false;
+    return *a == *b;
+}
+
+// A text as it appears inside a message: quoted, and shortened when long.
+static std::string Quote(const std::string& s, size_t max = 60) {
+    if (s.size() <= max) return "\"" + s + "\"";
+    return "\"" + s.substr(0, max) + "...\"";
+}
+
+static std::string WithoutLineEnd(const char* s) {
+    std::string t(s);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    return t;
+}
+
+static std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Edit distance without regard to case, for "did you mean" hints.
+static int Distance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = (int)j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = (int)i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            int up = row[j];
+            int cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+static const char* Plural(int n, const char* one, const char* many) {
+    return n == 1 ? one : many;
+}
+
+// ---- Values --------------------------------------------------------------------------------
+
+static bool SameFloat(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+std::string FloatText(float v) {
+    char b[64];
+    if (!std::isfinite(v)) {
+        snprintf(b, sizeof b, "%g", (double)v);
+        return b;
+    }
+    // Plain decimals for the everyday range, the fewest digits that read back exactly.
+    double a = std::fabs((double)v);
+    if (a == 0.0 || (a >= 1e-4 && a < 1e7)) {
+        for (int p = 0; p <= 9; ++p) {
+            snprintf(b, sizeof b, "%.*f", p, (double)v);
+            if (SameFloat(IniFloat(b), v)) return b;
+        }
+    }
+    // Seventeen digits give the double, and so the float, exactly; fewer usually do. (Nine
+    // would tell floats apart, but the reader turns anything above the largest float into
+    // infinity, so near that end only an exact text reads back.)
+    for (int p = 1; p <= 17; ++p) {
+        snprintf(b, sizeof b, "%.*g", p, (double)v);
+        if (SameFloat(IniFloat(b), v)) break;
+    }
+    return b;
+}
+
+std::string ValueText(const Setting& s, bool fromDefault) {
+    switch (s.type) {
+    case SettingType::Float:
+        return FloatText(fromDefault ? s.defFloat : *(const float*)s.ptr);
+    case SettingType::Int:
+        return Fmt("%d", fromDefault ? s.defInt : *(const int*)s.ptr);
+    case SettingType::Bool:
+        return (fromDefault ? s.defInt != 0 : *(const bool*)s.ptr) ? "1" : "0";
+    case SettingType::Text:
+        return fromDefault ? s.defText : (const char*)s.ptr;
+    case SettingType::Key: {
+        int code = fromDefault ? s.defInt : *(const int*)s.ptr;
+        const char* name = KeyNameOf(code);
+        return name[0] ? name : Fmt("(key code %d)", code);
+    }
+    }
+    return "";
+}
+
+static bool AtDefault(const Setting& s) {
+    switch (s.type) {
+    case SettingType::Float:
+        return SameFloat(*(const float*)s.ptr, s.defFloat);
+    case SettingType::Int:
+    case SettingType::Key:
+        return *(const int*)s.ptr == s.defInt;
+    case SettingType::Bool:
+        return *(const bool*)s.ptr == (s.defInt != 0);
+    case SettingType::Text:
+        return strcmp((const char*)s.ptr, s.defText) == 0;
+    }
+    return true;
+}
+
+// The value as a person reads it in a message: texts quoted, switches spelt out.
+static std::string ShownValue(const Setting& s) {
+    std::string v = ValueText(s);
+    if (s.type == SettingType::Text) return Quote(v);
+    if (s.type == SettingType::Bool) return v == "1" ? "1 (on)" : "0 (off)";
+    return v;
+}
+
+static std::string TypeText(const Setting& s) {
+    switch (s.type) {
+    case SettingType::Float:
+        return "number";
+    case SettingType::Int:
+        return "whole number";
+    case SettingType::Bool:
+        return "switch, 1 on, 0 off";
+    case SettingType::Text:
+        return Fmt("text of at most %d characters", s.size - 1);
+    case SettingType::Key:
+        return "key";
+    }
+    return "";
+}
+
+// ---- Fixed keys ----------------------------------------------------------------------------
+
+const FixedKey kFixedKeys[] = {
+    {87, "W", "fly forward along the camera (look up to climb, down to dive)", false},
+    {65, "A", "fly left", false},
+    {83, "S", "fly back", false},
+    {68, "D", "fly right", false},
+    {2, "right mouse button", "lock on to the nearest target; press again to let go", false},
+    {118, "F7", "write the report VantorexRDR_diag.txt into the game folder", true},
+    {119, "F8", "turn the flying body by 90 degrees (write the value shown as FlightYawOffset to keep it)",
+     true},
+    {121, "F10", "step the heat-vision eye axis (write the value shown as EyeAxis to keep it)", true},
+    {122, "F11", "beam diagnostics on the HUD on and off", true},
+};
+const int kFixedKeyCount = (int)(sizeof kFixedKeys / sizeof kFixedKeys[0]);
+
+static std::string KeyShown(int code) {
+    for (int i = 0; i < kFixedKeyCount; ++i)
+        if (kFixedKeys[i].code == code) return kFixedKeys[i].name;
+    const char* n = KeyNameOf(code);
+    return n[0] ? std::string(n) : Fmt("key code %d", code);
+}
+
+// What Windows makes of a single character that is not a letter or a digit: its character
+// code is taken as a virtual-key code, which names another key. Null for no key at all.
+static const char* VirtualKeyOfChar(unsigned char c, bool* none) {
+    static const char* const k33[] = {
+        "Page Up",         "Page Down",      "End",    "Home",  "the left arrow", "the up arrow",
+        "the right arrow", "the down arrow", "Select", "Print", "Execute",        "Print Screen",
+        "Insert",          "Delete",         "Help"};
+    *none = false;
+    if (c >= 33 && c <= 47) return k33[c - 33];
+    if ((c >= 58 && c <= 64) || c == 94) {
+        *none = true;
+        return nullptr;
+    }
+    switch (c) {
+    case '[':
+        return "the left Windows key";
+    case '\\':
+        return "the right Windows key";
+    case ']':
+        return "the menu key";
+    case '_':
+        return "Sleep";
+    case '`':
+        return "NUM0";
+    case '{':
+        return "F12";
+    case '|':
+        return "F13";
+    case '}':
+        return "F14";
+    case '~':
+        return "F15";
+    }
+    return c >= 128 ? "a keyboard-specific key" : nullptr;
+}
+
+// ---- Check ---------------------------------------------------------------------------------
+
+namespace {
+
+struct Checker {
+    IniReport* r;
+    bool utf16 = false;
+
+    void Add(int line, Severity sev, const std::string& text) {
+        r->findings.push_back({line, sev, text});
+        (sev == Severity::Error ? r->errors : r->warnings)++;
+    }
+};
+
+// The text after the value word, when it is not a comment: what a space cut off.
+std::string AfterValue(const char* line) {
+    const char* p = strchr(line, '=');
+    if (!p) return "";
+    ++p;
+    while (*p && IsBlank(*p))
+        ++p;
+    while (*p && !IsBlank(*p))
+        ++p;
+    std::string rest = Trimmed(p);
+    if (rest.empty() || rest[0] == ';' || rest[0] == '#' || rest.compare(0, 2, "//") == 0) return "";
+    return rest;
+}
+
+// The value word runs up to the last character the reader kept: a longer line cut it.
+bool ValueReachesLineEnd(const char* line) {
+    const char* p = strchr(line, '=');
+    if (!p) return false;
+    ++p;
+    while (*p && IsBlank(*p))
+        ++p;
+    while (*p && !IsBlank(*p))
+        ++p;
+    return *p == 0;
+}
+
+bool IsOffWord(const char* v) {
+    return SameIgnoringCase(v, "false") || SameIgnoringCase(v, "no") || SameIgnoringCase(v, "off");
+}
+
+bool IsOnWord(const char* v) {
+    return SameIgnoringCase(v, "true") || SameIgnoringCase(v, "yes") || SameIgnoringCase(v, "on");
+}
+
+std::string UnknownKeyText(const char* key, const char* line, bool bom) {
+    std::string k = key;
+    if (bom) {
+        k = k.substr(3);
+        if (FindSetting(k.c_str()))
+            return Fmt("the file starts with a byte-order mark, which the plugin takes as part of the "
+                       "first key: %s is ignored; save the file as ANSI or as UTF-8 without BOM, or "
+                       "start it with a comment line",
+                       k.c_str());
+    }
+    std::string head = Fmt("unknown key %s: the line is ignored", Quote(k).c_str());
+    for (int i = 0; i < kSettingCount; ++i)
+        if (SameIgnoringCase(kSettings[i].key, k.c_str()))
+            return head + Fmt("; keys are case-sensitive: write %s", kSettings[i].key);
+    for (int i = 0; i < kSettingCount; ++i)
+        if (k == kSettings[i].global && k != kSettings[i].key)
+            return head + Fmt("; %s is the name inside the plugin, the file key is %s", kSettings[i].global,
+                              kSettings[i].key);
+    // "Heat Range=60": the key ends at its first space.
+    std::string left(line, (size_t)(strchr(line, '=') - line));
+    std::string joined;
+    for (char c : left)
+        if (!IsBlank(c)) joined += c;
+    if (joined != k)
+        for (int i = 0; i < kSettingCount; ++i)
+            if (SameIgnoringCase(kSettings[i].key, joined.c_str()))
+                return head + Fmt("; a key has no spaces: write %s", kSettings[i].key);
+    int best = -1, bestD = 1 << 30;
+    for (int i = 0; i < kSettingCount; ++i) {
+        int d = Distance(k, kSettings[i].key);
+        if (d < bestD) bestD = d, best = i;
+    }
+    if (best >= 0 && bestD <= std::max(2, (int)k.size() / 4))
+        return head + Fmt("; did you mean %s?", kSettings[best].key);
+    for (int i = 0; i < kSettingCount; ++i) {
+        size_t n = strlen(kSettings[i].key);
+        if (k.size() > n && SameIgnoringCase(k.substr(0, n).c_str(), kSettings[i].key))
+            return head + Fmt("; did you mean %s?", kSettings[i].key);
+    }
+    return head;
+}
+
+std::string KeyNameHint(const char* v) {
+    std::string s = v;
+    bool digits = !s.empty() && strspn(v, "0123456789") == s.size();
+    if (digits || (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')))
+        return "numbers are not key names; write a name such as F6 or a single letter";
+    if (SameIgnoringCase(v, "shift")) return "write LSHIFT or RSHIFT";
+    if (SameIgnoringCase(v, "ctrl") || SameIgnoringCase(v, "control")) return "write LCTRL or RCTRL";
+    if (SameIgnoringCase(v, "alt")) return "write LALT (the right Alt key has no name)";
+    if (s.size() >= 4) {
+        int best = -1, bestD = 3;
+        for (int i = 0; i < 36; ++i) {
+            int d = Distance(s, kKeyNames[i].name);
+            if (d < bestD) bestD = d, best = i;
+        }
+        if (best >= 0) return Fmt("did you mean %s?", kKeyNames[best].name);
+    }
+    return "key names are F1 to F12, SPACE, LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, TAB, CAPS, ENTER, "
+           "BACKSPACE, UP, DOWN, LEFT, RIGHT, NUM0 to NUM9, or a single letter or digit";
+}
+
+std::string WhereFrom(int line) {
+    return line ? Fmt("set on line %d", line) : std::string("its default");
+}
+
+void CheckNumber(Checker& c, int n, const Setting& s, const char* v) {
+    const char* key = s.key;
+    bool quoted = v[0] == '"' || v[0] == '\'';
+    const char* unquote = quoted ? " (write it without quotes)" : "";
+    if (s.type == SettingType::Float) {
+        char* end = nullptr;
+        double d = strtod(v, &end);
+        float f = IniFloat(v);
+        if (end == v) {
+            c.Add(n, Severity::Error,
+                  Fmt("%s: %s is not a number and reads as 0%s", key, Quote(v).c_str(), unquote));
+            return;
+        }
+        if (*end)
+            c.Add(n, Severity::Warning,
+                  Fmt("%s: %s reads as %s; the rest %s is ignored", key, Quote(v).c_str(),
+                      FloatText(f).c_str(), Quote(end).c_str()));
+        if (std::isnan(f))
+            c.Add(n, Severity::Warning, Fmt("%s: %s is not a number (NaN)", key, Quote(v).c_str()));
+        else if (std::isinf(f))
+            c.Add(n, Severity::Warning,
+                  Fmt("%s: %s reads as %sinfinity%s", key, Quote(v).c_str(), f < 0 ? "minus " : "",
+                      std::isinf(d) ? "" : ", it is beyond the largest number"));
+        return;
+    }
+    // Whole numbers and switches.
+    errno = 0;
+    char* end = nullptr;
+    long l = strtol(v, &end, 10);
+    bool range = errno == ERANGE || l > INT_MAX || l < INT_MIN;
+    int i = IniInt(v);
+    bool sw = s.type == SettingType::Bool;
+    if (end == v) {
+        if (IsOffWord(v))
+            c.Add(n, Severity::Warning,
+                  Fmt("%s: %s reads as 0, which is off as meant, but only by luck: write 0", key,
+                      Quote(v).c_str()));
+        else if (sw)
+            c.Add(
+                n, Severity::Error,
+                Fmt("%s: %s is not a number and reads as 0, which turns it OFF; write 1 for on, 0 for off%s",
+                    key, Quote(v).c_str(), unquote));
+        else
+            c.Add(n, Severity::Error,
+                  Fmt("%s: %s is not a whole number and reads as 0%s%s", key, Quote(v).c_str(),
+                      IsOnWord(v) ? "; write 1 for on" : "", unquote));
+        return;
+    }
+    if (*end)
+        c.Add(n, Severity::Warning,
+              Fmt("%s: %s reads as %d%s; the rest %s is ignored", key, Quote(v).c_str(), i,
+                  sw ? (i ? " (on)" : " (off)") : "", Quote(end).c_str()));
+    if (range)
+        c.Add(n, Severity::Warning,
+              Fmt("%s: %s is beyond the whole-number range and reads as %d", key, Quote(v).c_str(), i));
+}
+
+void CheckText(Checker& c, int n, const Setting& s, const char* v) {
+    size_t len = strlen(v);
+    size_t max = (size_t)s.size - 1;
+    if (len > max)
+        c.Add(n, Severity::Warning,
+              Fmt("%s: the text has %d characters and keeps only its first %d: %s", s.key, (int)len, (int)max,
+                  Quote((const char*)s.ptr).c_str()));
+    if (v[0] == '"' || v[0] == '\'') {
+        std::string bare = v + 1;
+        if (!bare.empty() && bare.back() == v[0]) bare.pop_back();
+        c.Add(n, Severity::Error,
+              Fmt("%s: the quote marks become part of the text; write it without them: %s=%s", s.key, s.key,
+                  bare.c_str()));
+    } else if (s.ptr == (void*)SfxDir && strchr(v, '"'))
+        c.Add(n, Severity::Error, Fmt("%s: a folder with a double quote in it plays no sound", s.key));
+}
+
+void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, int before) {
+    if (!applied) {
+        c.Add(n, Severity::Error,
+              Fmt("%s: %s is not a key name, so %s stays %s (%s); %s", s.key, Quote(v).c_str(), s.key,
+                  ValueText(s).c_str(), WhereFrom(before).c_str(), KeyNameHint(v).c_str()));
+        return;
+    }
+    unsigned char ch = (unsigned char)v[0];
+    if (v[1] || (ch >= '0' && ch <= '9') || (Lower((char)ch) >= 'a' && Lower((char)ch) <= 'z')) return;
+    bool none = false;
+    const char* other = VirtualKeyOfChar(ch, &none);
+    if (none)
+        c.Add(n, Severity::Error,
+              Fmt("%s: '%c' is taken as key code %d, which no key sends: the action cannot be used", s.key,
+                  ch, ch));
+    else if (other)
+        c.Add(
+            n, Severity::Warning,
+            Fmt("%s: '%c' is taken as key code %d, which is %s, not the '%c' key", s.key, ch, ch, other, ch));
+}
+
+struct LineCtx {
+    Checker* c;
+    std::vector<int>* source;
+};
+
+void OnLine(const IniLine& L, void* ctx) {
+    Checker& c = *((LineCtx*)ctx)->c;
+    std::vector<int>& source = *((LineCtx*)ctx)->source;
+    const int n = L.number;
+    c.r->lines.push_back(WithoutLineEnd(L.text));
+    const unsigned char* u = (const unsigned char*)L.text;
+    if (n == 1 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
+        c.utf16 = true;
+        c.Add(
+            1, Severity::Error,
+            "the file is saved as UTF-16 (\"Unicode\"): the plugin reads no setting from it; save it as ANSI "
+            "or as UTF-8");
+    }
+    if (c.utf16) return;
+    const bool bom = n == 1 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
+    const char* t = L.text + (bom ? 3 : 0);
+    const char first = L.text[0];
+    if (first == ';' || first == '#' || first == '[' || first == '\r' || first == '\n' || first == 0) return;
+
+    const char* eq = strchr(L.text, '=');
+    if (!eq) {
+        std::string s = Trimmed(t);
+        if (s.empty() || s[0] == ';' || s[0] == '#' || s[0] == '[') return;
+        if (L.cut)
+            c.Add(n, Severity::Error,
+                  "the line is longer than 255 characters and has no '=' within them: the plugin ignores it");
+        else
+            c.Add(n, Severity::Warning, "no '=' in this line: the plugin ignores it");
+        return;
+    }
+    if (!L.key[0]) {
+        c.Add(n, Severity::Warning, "nothing before '=': the plugin ignores this line");
+        return;
+    }
+    const char* key = L.key + (bom ? 3 : 0);
+    // An indented comment: not a comment to the reader, but no key starts like this, so the
+    // line is ignored as a comment would be.
+    if (key[0] == ';' || key[0] == '#') return;
+    // A skipped line (no value word) was not looked up by the reader.
+    const Setting* found = L.split ? L.setting : FindSetting(L.key);
+    if (!found) {
+        c.Add(n, Severity::Error, UnknownKeyText(L.key, L.text, bom));
+        return;
+    }
+    const Setting& s = *found;
+    const int idx = (int)(found - kSettings);
+    const int before = source[idx];
+    if (!L.split) {
+        if (L.cut)
+            c.Add(n, Severity::Error,
+                  Fmt("the line is longer than 255 characters and its value lies beyond them: the plugin "
+                      "ignores it and %s stays %s",
+                      s.key, ShownValue(s).c_str()));
+        else if (!(s.type == SettingType::Text && ((const char*)s.ptr)[0] == 0))
+            c.Add(n, Severity::Warning,
+                  Fmt("%s has no value: the plugin skips the line and %s stays %s (%s)", s.key, s.key,
+                      ShownValue(s).c_str(), WhereFrom(before).c_str()));
+        return;
+    }
+    if (L.cut) {
+        if (ValueReachesLineEnd(L.text) && L.dropped[0] && !IsBlank(L.dropped[0]))
+            c.Add(n, Severity::Error,
+                  Fmt("the line is longer than 255 characters and the value is cut there: %s reads %s", s.key,
+                      Quote(L.value).c_str()));
+        else
+            c.Add(n, Severity::Warning,
+                  Fmt("the line is longer than 255 characters: the plugin ignores the rest, %s",
+                      Quote(L.dropped, 30).c_str()));
+    }
+    std::string rest = AfterValue(L.text);
+    if (!rest.empty())
+        c.Add(n, Severity::Warning,
+              Fmt("%s: the value ends at the first space: it reads %s and ignores %s", s.key,
+                  Quote(L.value).c_str(), Quote(rest, 40).c_str()));
+    switch (s.type) {
+    case SettingType::Float:
+    case SettingType::Int:
+    case SettingType::Bool:
+        CheckNumber(c, n, s, L.value);
+        break;
+    case SettingType::Text:
+        CheckText(c, n, s, L.value);
+        break;
+    case SettingType::Key:
+        CheckKey(c, n, s, L.value, L.applied, before);
+        break;
+    }
+    if (L.applied) {
+        if (before)
+            c.Add(before, Severity::Warning,
+                  Fmt("%s is set again on line %d, which wins: this line has no effect", s.key, n));
+        source[idx] = n;
+    }
+}
+
+// Two actions on one key: a press goes to whichever the frame asks first.
+void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& a = kSettings[i];
+        if (a.type != SettingType::Key) continue;
+        int code = *(const int*)a.ptr;
+        for (int j = i + 1; j < kSettingCount; ++j) {
+            const Setting& b = kSettings[j];
+            if (b.type != SettingType::Key || *(const int*)b.ptr != code) continue;
+            c.Add(
+                std::max(source[i], source[j]), Severity::Error,
+                Fmt("%s and %s are both on %s: the two actions clash, and a press may reach only one of them",
+                    a.key, b.key, KeyShown(code).c_str()));
+        }
+        for (int k = 0; k < kFixedKeyCount; ++k)
+            if (kFixedKeys[k].code == code)
+                c.Add(source[i], Severity::Error,
+                      Fmt("%s is on %s, which is fixed to: %s", a.key, kFixedKeys[k].name,
+                          kFixedKeys[k].action));
+    }
+}
+
+} // namespace
+
+IniReport CheckIni(FILE* f) {
+    IniReport r;
+    r.source.assign((size_t)kSettingCount, 0);
+    Checker c{&r};
+    ResetSettings();
+    LineCtx ctx{&c, &r.source};
+    LoadSettings(f, OnLine, &ctx);
+    if (!c.utf16) CheckKeyConflicts(c, r.source);
+    std::stable_sort(r.findings.begin(), r.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return r;
+}
+
+// ---- Default file --------------------------------------------------------------------------
+
+// Writes text as comment lines of at most width characters, broken at spaces.
+static void Comment(FILE* out, const std::string& text, const char* indent = "") {
+    const size_t width = 92;
+    std::string lead = std::string("; ") + indent;
+    size_t pos = 0;
+    bool firstLine = true;
+    while (pos < text.size()) {
+        std::string prefix = firstLine ? "; " : lead;
+        size_t room = width - prefix.size();
+        size_t end = text.size();
+        if (end - pos > room) {
+            end = text.rfind(' ', pos + room);
+            if (end == std::string::npos || end <= pos) end = pos + room;
+        }
+        std::string chunk = text.substr(pos, end - pos);
+        while (!chunk.empty() && chunk.back() == ' ')
+            chunk.pop_back();
+        fprintf(out, "%s%s\n", prefix.c_str(), chunk.c_str());
+        pos = end;
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        firstLine = false;
+    }
+}
+
+void WriteDefaultIni(FILE* out) {
+    fprintf(out, "; VantorexRDR.ini: the settings of VantorexRDR_v1.36.asi\n;\n");
+    Comment(out, "Every setting below stands at its built-in default, so this file as it is changes nothing. "
+                 "Change a value after its '='; delete a line to go back to the default. "
+                 "\"vantorex-ini check VantorexRDR.ini\" shows how the plugin will read your changes.");
+    fprintf(out, ";\n; The plugin reads this file strictly. What surprises people:\n");
+    const char* rules[] = {
+        "A value ends at its first space: no spaces inside a value, and a space before a comment "
+        "after a value (HeatRange=60 ; a shorter beam).",
+        "Switches and whole numbers read a word as 0: Invincible=true turns invincibility OFF. "
+        "Write 1 for on and 0 for off.",
+        "Numbers are read as far as they go: 45m reads 45, and 1.9 in a whole-number setting reads 1.",
+        "Keys are case-sensitive: heatrange=60 is not HeatRange and does nothing.",
+        "Unknown keys and unknown key names are ignored without any message: the setting keeps its "
+        "default.",
+        "Only the very first character of a line makes a comment (';' or '#') or a section header ('['); "
+        "an indented ';' is no comment. Section headers mean nothing: a key counts wherever it stands.",
+        "A key given twice: the last line wins.",
+        "A line holds at most 255 characters, the rest is ignored; a text keeps at most the number of "
+        "characters its comment gives.",
+        "An empty value (Key=) is skipped: the setting keeps its default.",
+    };
+    for (const char* r : rules)
+        Comment(out, std::string("- ") + r, "  ");
+    std::string names = "- Key settings take a key name: ";
+    for (int i = 0; i < 36; ++i)
+        names += std::string(kKeyNames[i].name) + ", ";
+    names += "or a single letter or digit. Numbers such as 32 or 0x20 are not key names. Fixed, not "
+             "settable: ";
+    for (int i = 0; i < kFixedKeyCount; ++i)
+        names += std::string(kFixedKeys[i].name) + (i + 1 < kFixedKeyCount ? ", " : ".");
+    Comment(out, names, "  ");
+
+    const char* group = nullptr;
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        if (!group || strcmp(group, s.group) != 0) {
+            group = s.group;
+            fprintf(out, "\n; ==== %s ====\n", group);
+        }
+        std::string def = ValueText(s, true);
+        fprintf(out, "\n");
+        Comment(out, Fmt("%s  [%s, default %s]", s.meaning, TypeText(s).c_str(),
+                         def.empty() ? "empty" : def.c_str()));
+        if (def.empty()) {
+            // "Key=" would be skipped by the reader, so an empty default is shown commented out.
+            Comment(out, "An empty value cannot be written; to set one, remove the ';' and add it:");
+            fprintf(out, ";%s=\n", s.key);
+        } else {
+            fprintf(out, "%s=%s\n", s.key, def.c_str());
+        }
+    }
+}
+
+// ---- Listings ------------------------------------------------------------------------------
+
+void WriteEffective(FILE* out, const IniReport& r) {
+    fprintf(out, "Settings in effect: key, where the value comes from, value\n");
+    const char* group = nullptr;
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        if (!group || strcmp(group, s.group) != 0) {
+            group = s.group;
+            fprintf(out, "\n%s\n", group);
+        }
+        std::string from = r.source[(size_t)i] ? Fmt("line %d", r.source[(size_t)i]) : std::string("default");
+        fprintf(out, "  %-20s %-10s %s\n", s.key, from.c_str(), ShownValue(s).c_str());
+    }
+}
+
+void WriteKeyList(FILE* out, const char* file) {
+    if (file)
+        fprintf(out, "Keys as %s sets them (the setting is in brackets):\n", file);
+    else
+        fprintf(out, "Keys (the defaults; the setting in brackets moves a key in VantorexRDR.ini):\n");
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        if (s.type != SettingType::Key) continue;
+        fprintf(out, "  %-20s %s  [%s]\n", KeyShown(*(const int*)s.ptr).c_str(), s.meaning, s.key);
+    }
+    fprintf(out, "  %-20s %s\n", "attack (game)",
+            "the game's attack button punches while super strength is on");
+    fprintf(out, "\nFixed keys:\n");
+    for (int i = 0; i < kFixedKeyCount; ++i)
+        if (!kFixedKeys[i].debug) fprintf(out, "  %-20s %s\n", kFixedKeys[i].name, kFixedKeys[i].action);
+    fprintf(out, "\nDebug keys (fixed):\n");
+    for (int i = 0; i < kFixedKeyCount; ++i)
+        if (kFixedKeys[i].debug) fprintf(out, "  %-20s %s\n", kFixedKeys[i].name, kFixedKeys[i].action);
+}
+
+// ---- Command line --------------------------------------------------------------------------
+
+static void Usage(FILE* out) {
+    fprintf(out,
+            "vantorex-ini: explains VantorexRDR.ini the way VantorexRDR_v1.36.asi reads it.\n"
+            "\n"
+            "  vantorex-ini check FILE       every line the plugin reads differently from what it seems\n"
+            "                                to mean; exit status 1 when it finds errors\n"
+            "  vantorex-ini effective FILE   every setting's value with FILE and where it comes from\n"
+            "  vantorex-ini default [FILE]   the commented default settings file (written to FILE, which\n"
+            "                                must not exist yet, or printed)\n"
+            "  vantorex-ini keys [FILE]      the keys and what they do (as FILE sets them)\n"
+            "\n"
+            "With only a file name (or a file dropped on the program) it checks that file; with nothing,\n"
+            "it checks VantorexRDR.ini in the current folder.\n");
+}
+
+// Reads the file at path as the plugin does. False (with a message) when it cannot be read.
+static bool ReadIni(const char* path, IniReport* r, FILE* err) {
+    // Text mode, as the plugin opens it.
+    FILE* f = fopen(path, "r");
+    if (!f) {
+        fprintf(err, "vantorex-ini: cannot open %s: %s\n", path, strerror(errno));
+        return false;
+    }
+    *r = CheckIni(f);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) fprintf(err, "vantorex-ini: cannot read %s\n", path);
+    return !failed;
+}
+
+static int Check(const char* path, FILE* out, FILE* err) {
+    IniReport r;
+    if (!ReadIni(path, &r, err)) return 2;
+    for (const Finding& x : r.findings) {
+        const char* sev = x.severity == Severity::Error ? "error" : "warning";
+        if (x.line > 0) {
+            fprintf(out, "%s:%d: %s: %s\n", path, x.line, sev, x.text.c_str());
+            std::string shown = r.lines[(size_t)x.line - 1];
+            if (shown.size() > 100) shown = shown.substr(0, 100) + "...";
+            fprintf(out, "    %s\n", shown.c_str());
+        } else {
+            fprintf(out, "%s: %s: %s\n", path, sev, x.text.c_str());
+        }
+    }
+    int changed = 0;
+    for (int i = 0; i < kSettingCount; ++i)
+        if (!AtDefault(kSettings[i])) ++changed;
+    int lines = (int)r.lines.size();
+    std::string tail =
+        Fmt("%d %s; %d %s", lines, Plural(lines, "line", "lines"), changed,
+            Plural(changed, "setting differs from its default", "settings differ from their defaults"));
+    if (r.errors == 0 && r.warnings == 0)
+        fprintf(out, "%s: no problems found (%s)\n", path, tail.c_str());
+    else
+        fprintf(out, "%s: %d %s, %d %s (%s)\n", path, r.errors, Plural(r.errors, "error", "errors"),
+                r.warnings, Plural(r.warnings, "warning", "warnings"), tail.c_str());
+    return r.errors ? 1 : 0;
+}
+
+int RunIniTool(int argc, char** argv, FILE* out, FILE* err) {
+    if (argc < 2) {
+        FILE* f = fopen("VantorexRDR.ini", "r");
+        if (f) {
+            fclose(f);
+            return Check("VantorexRDR.ini", out, err);
+        }
+        Usage(err);
+        return 2;
+    }
+    std::string cmd = argv[1];
+    if (cmd == "help" || cmd == "-h" || cmd == "--help" || cmd == "/?") {
+        Usage(out);
+        return 0;
+    }
+    if (cmd == "check" || cmd == "effective") {
+        if (argc != 3) {
+            Usage(err);
+            return 2;
+        }
+        if (cmd == "check") return Check(argv[2], out, err);
+        IniReport r;
+        if (!ReadIni(argv[2], &r, err)) return 2;
+        WriteEffective(out, r);
+        return 0;
+    }
+    if (cmd == "default") {
+        if (argc > 3) {
+            Usage(err);
+            return 2;
+        }
+        ResetSettings();
+        if (argc == 2) {
+            WriteDefaultIni(out);
+            return 0;
+        }
+        if (FILE* e = fopen(argv[2], "r")) {
+            fclose(e);
+            fprintf(err, "vantorex-ini: %s already exists; choose another name or delete it first\n",
+                    argv[2]);
+            return 2;
+        }
+        FILE* f = fopen(argv[2], "w");
+        if (!f) {
+            fprintf(err, "vantorex-ini: cannot write %s: %s\n", argv[2], strerror(errno));
+            return 2;
+        }
+        WriteDefaultIni(f);
+        if (fclose(f) != 0) {
+            fprintf(err, "vantorex-ini: cannot write %s: %s\n", argv[2], strerror(errno));
+            return 2;
+        }
+        fprintf(out, "wrote %s\n", argv[2]);
+        return 0;
+    }
+    if (cmd == "keys") {
+        if (argc > 3) {
+            Usage(err);
+            return 2;
+        }
+        ResetSettings();
+        IniReport r;
+        if (argc == 3 && !ReadIni(argv[2], &r, err)) return 2;
+        WriteKeyList(out, argc == 3 ? argv[2] : nullptr);
+        return 0;
+    }
+    if (argc == 2) {
+        if (FILE* f = fopen(argv[1], "r")) {
+            fclose(f);
+            return Check(argv[1], out, err);
+        }
+    }
+    fprintf(err, "vantorex-ini: unknown command %s\n\n", argv[1]);
+    Usage(err);
+    return 2;
+}

@@ -1,0 +1,72 @@
+// vantorex-ini: explains a player's "VantorexRDR.ini" with the plugin's own reader and
+// settings table, and writes the commented default file.
+//
+// Everything here reads through LoadSettings (src/config), so the tool can never disagree
+// with the plugin about what a line does. It works on the settings globals: each check or
+// listing starts from ResetSettings.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+
+// ---- Findings ------------------------------------------------------------------------------
+
+enum class Severity { Error, Warning };
+
+struct Finding {
+    int line; // 1-based; 0 for the file as a whole
+    Severity severity;
+    std::string text;
+};
+
+struct IniReport {
+    std::vector<Finding> findings;  // in line order
+    std::vector<std::string> lines; // the text the reader kept of each line, without line end
+    std::vector<int> source;        // per kSettings row: the line that set its value, 0 = default
+    int errors = 0;
+    int warnings = 0;
+};
+
+// Reads f into the settings globals (from their defaults) exactly as the plugin does and
+// reports every line that the plugin reads differently from what it seems to mean, and keys
+// that two actions share. The globals hold the result afterwards.
+IniReport CheckIni(FILE* f);
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+// The shortest text that the reader turns back into exactly v (45, 0.045, -0.03, 1e-10).
+std::string FloatText(float v);
+
+// A setting's current value (or its default) as it would be written after '=' in the file:
+// it reads back to the same value. An empty text gives "".
+std::string ValueText(const Setting& s, bool fromDefault = false);
+
+// The commented default file: the reader's rules at the top, then every key in its group
+// with its meaning, type and default. Loading it changes no setting.
+void WriteDefaultIni(FILE* out);
+
+// Every setting's current value and where it came from, after CheckIni.
+void WriteEffective(FILE* out, const IniReport& r);
+
+// The keys in effect and what each does, the fixed keys and the debug keys. file names the
+// settings file they come from, or is null for the defaults.
+void WriteKeyList(FILE* out, const char* file);
+
+// The keys that no setting can move.
+struct FixedKey {
+    int code; // Windows virtual-key code
+    const char* name;
+    const char* action;
+    bool debug;
+};
+extern const FixedKey kFixedKeys[];
+extern const int kFixedKeyCount;
+
+// ---- Command line --------------------------------------------------------------------------
+
+// vantorex-ini's commands (argv[0] is the program). Returns the exit status: 0 done (check:
+// no errors), 1 check found errors, 2 bad use or a file that cannot be read or written.
+int RunIniTool(int argc, char** argv, FILE* out, FILE* err);
