@@ -39,8 +39,8 @@
 
 // Checks of behaviour that arrives with the flight and vitals work. Each is written and ready;
 // set it to true when that work is in the build (until then the host reports it as pending).
-static const bool kVitalsLanded = false; // invincibility and MaxHealth in every powered frame
-static const bool kFlightLanded = false; // take-off natives on the ascend key
+static const bool kVitalsLanded = true; // invincibility and MaxHealth in every powered frame
+static const bool kFlightLanded = true; // take-off natives on the ascend key
 
 static const char* const kBanner = "VANTOREX RDR by OSKELD  //  F5 = POWER UP";
 static const char* const kAsiName = "VantorexRDR_v1.36.asi";

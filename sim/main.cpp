@@ -107,6 +107,13 @@ void Report(const FrameRec& f, double t, Watch& w) {
     }
     for (const std::string& s : f.sounds)
         Line(t, f.index, "game sound " + s);
+    for (const ShakeItem& s : f.shakes) {
+        char amp[32];
+        snprintf(amp, sizeof amp, "%.2f", s.amplitude);
+        Line(t, f.index, "camera shake " + s.name + " amplitude " + amp);
+    }
+    for (const FxItem& e : f.effects)
+        Line(t, f.index, "particle effect " + e.name + " (" + e.asset + ")");
     const Paths& d = Dirs();
     const std::string diag[2] = {HostPath(d.gameWin) + "/VantorexRDR_diag.txt",
                                  d.work + "/VantorexRDR_diag.txt"};
