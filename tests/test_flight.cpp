@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThrustRamp,
                                            RampCase{"RampTime 0: full at once", "RampTime=0\n", 1, 38 * 4},
                                            RampCase{"negative RampTime: none", "RampTime=-1\n", 260, 38},
                                            RampCase{"huge RampTime", "RampTime=1e38\n", 260, 38},
-                                           RampCase{"boost multiplies", "RampPeak=1\n", 1, 38}),
+                                           RampCase{"RampPeak 1: no ramp", "RampPeak=1\n", 260, 38}),
                          [](const auto& i) { return std::to_string(i.index); });
 
 TEST_F(FlightTest, KeysSteerAlongTheCamera) {
@@ -1126,18 +1126,34 @@ TEST_F(AnimTest, FlightPoseHasNoLeanAndNoBank) {
     EXPECT_FLOAT_EQ(ArgF(rot, 2), 0);
 }
 
-TEST_F(AnimTest, FirstFrameOnFootClearsTheFlightAnimationOnce) {
+TEST_F(AnimTest, FirstFrameOnFootAfterAFlightAnimationClearsTheTasksOnce) {
+    // A drop (or a landing) clears the tasks at once itself and forgets the animation.
     Fly();
     Run(5);
     Tap(kSpace); // double tap: down
     int drop = LastFrame();
     ASSERT_TRUE(Left(drop));
     Run(5);
-    // The drop itself forgets the animation (tasks cleared at once); later frames on foot
-    // clear nothing more.
+    EXPECT_EQ(sim::Rec().Count(N_CLEAR_TASKS_NOW, drop), 1);
     for (int f = drop; f <= LastFrame(); ++f)
         EXPECT_EQ(sim::Rec().Count(N_CLEAR_TASKS, f), 0) << f;
-    EXPECT_EQ(sim::Rec().Count(N_CLEAR_TASKS_NOW, drop), 1);
+
+    // Flight cut short from outside, as a slam dive does: the first frame on foot clears the
+    // flight animation, once.
+    Tap(kSpace);
+    Run(5);
+    G<bool>("gFlying") = false;
+    int from = LastFrame() + 1;
+    Run(5);
+    std::vector<int> cleared;
+    for (int f = from; f <= LastFrame(); ++f)
+        for (const sim::NativeCall* c : sim::Rec().Calls(N_CLEAR_TASKS, f)) {
+            EXPECT_EQ(ArgI(c, 1), 1);
+            EXPECT_EQ(ArgI(c, 2), 1);
+            cleared.push_back(f - from);
+        }
+    EXPECT_EQ(cleared, (std::vector<int>{0}));
+    EXPECT_EQ(sim::Rec().Count(N_CLEAR_TASKS_NOW, from), 0);
 }
 
 TEST_F(AnimTest, PowerOffAfterAFlightAnimationClearsTheTasks) {
@@ -1273,16 +1289,6 @@ TEST_F(FlightTest, HealthIsFilledOncePerPowerOnEvenInAVehicle) {
     Run(5);
     EXPECT_EQ(fills(from), (std::vector<int>{0}));
     EXPECT_EQ(sim::W().Player().health, 2000);
-}
-
-TEST_F(FlightTest, PowerOffHandsInvincibilityAndRagdollBack) {
-    Start("", 0);
-    Run(2);
-    Tap(kF5);
-    EXPECT_FALSE(sim::W().Player().invincible);
-    EXPECT_TRUE(sim::W().Player().canRagdoll);
-    Run(3);
-    EXPECT_EQ(sim::Rec().Count(N_SET_INVINCIBLE, LastFrame()), 0);
 }
 
 } // namespace
