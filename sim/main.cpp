@@ -77,7 +77,16 @@ void Report(const FrameRec& f, double t, Watch& w) {
     }
     if (void* p = PluginSymbol("gFlying")) {
         int fl = *(bool*)p ? 1 : 0;
-        if (w.flying >= 0 && fl != w.flying) Line(t, f.index, fl ? "flying" : "on foot");
+        if (w.flying >= 0 && fl != w.flying) {
+            const Entity& pl = W().Player();
+            float h = pl.pos.z - W().GroundAt(pl.pos.x, pl.pos.y, pl.pos.z);
+            char b[96];
+            if (fl)
+                snprintf(b, sizeof b, "take-off, %.1f m above the ground", h);
+            else
+                snprintf(b, sizeof b, "%s, %.1f m above the ground", h > 1.5f ? "dropped" : "landed", h);
+            Line(t, f.index, b);
+        }
         w.flying = fl;
     }
     if (void* p = PluginSymbol("gMode")) {
@@ -261,8 +270,12 @@ int main(int argc, char** argv) {
         for (const ScenarioEvent* e : after) {
             if (e->kind == ScenarioEvent::Snapshot) {
                 std::string file = outDir + "/" + e->text;
-                char cap[160];
-                snprintf(cap, sizeof cap, "%s  t=%.3fs  frame %d", path.c_str(), t, f.index);
+                const Entity& pl = w.Player();
+                float speed = std::sqrt(pl.vel.x * pl.vel.x + pl.vel.y * pl.vel.y + pl.vel.z * pl.vel.z);
+                char cap[200];
+                snprintf(cap, sizeof cap,
+                         "%s  t=%.3fs  frame %d  |  player %.1f m above the ground, %.1f m/s", path.c_str(),
+                         t, f.index, pl.pos.z - w.GroundAt(pl.pos.x, pl.pos.y, pl.pos.z), speed);
                 if (WriteSnapshot(f, w, file, cap)) {
                     written.push_back(file);
                     if (!quiet) Line(t, f.index, "snapshot " + e->text);

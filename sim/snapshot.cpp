@@ -71,6 +71,69 @@ float PixelsPerMetre(const World& w, Vec p) {
     return kH / (2.0f * std::tan(25.0f * 0.017453292f) * d);
 }
 
+// A world segment on screen, cut where it passes behind the camera.
+void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, float opacity) {
+    const int steps = 16;
+    std::string path;
+    bool open = false;
+    for (int i = 0; i <= steps; ++i) {
+        float k = (float)i / steps;
+        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
+        float sx, sy;
+        if (!ProjectFront(p, &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20) {
+            open = false;
+            continue;
+        }
+        path += (open ? " L" : " M") + Num(sx * kW) + " " + Num(sy * kH);
+        open = true;
+    }
+    if (!path.empty())
+        o << "<path d=\"" << path << "\" stroke=\"" << colour << "\" stroke-width=\"" << width
+          << "\" stroke-opacity=\"" << opacity << "\" fill=\"none\"/>\n";
+}
+
+// The ground as a 10 m grid around the player, in perspective.
+void Ground(std::ostream& o, const World& w) {
+    const Vec& p = w.entities[0].pos;
+    float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
+    for (int i = -12; i <= 12; ++i) {
+        Segment(o, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ}, "#8a7a5a", 1,
+                0.6f);
+        Segment(o, {cx - 120, cy + i * 10.0f, w.groundZ}, {cx + 120, cy + i * 10.0f, w.groundZ}, "#8a7a5a", 1,
+                0.6f);
+    }
+    for (const Box& b : w.boxes) {
+        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
+                    {b.max.x, b.min.y, b.max.z},
+                    {b.max.x, b.max.y, b.max.z},
+                    {b.min.x, b.max.y, b.max.z}};
+        for (int i = 0; i < 4; ++i) {
+            Segment(o, c[i], c[(i + 1) % 4], "#99a", 2, 0.9f);
+            Segment(o, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", 2, 0.9f);
+        }
+    }
+}
+
+// People and wagons as upright figures standing where they are.
+void Figures(std::ostream& o, const World& w) {
+    for (size_t i = 0; i < w.entities.size(); ++i) {
+        const Entity& e = w.entities[i];
+        if (!e.exists) continue;
+        bool wagon = e.kind == kVehicle;
+        float tall = wagon ? 2.2f : 1.8f;
+        float fx, fy, hx, hy;
+        if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
+            continue;
+        float h = (fy - hy) * kH;
+        if (!(h > 1) || h > 2 * kH) continue;
+        float wd = h * (wagon ? 1.4f : 0.22f);
+        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
+        o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\"" << Num(wd)
+          << "\" height=\"" << Num(h) << "\" rx=\"" << Num(wagon ? 2 : wd / 2) << "\" fill=\"" << colour
+          << "\" fill-opacity=\"" << (i == 0 ? "0.6" : "0.85") << "\"/>\n";
+    }
+}
+
 void Inset(std::ostream& o, const World& w) {
     // 220 x 220 px, bottom right, 2 px per metre around the player.
     const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
@@ -126,6 +189,8 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     o << "<rect width=\"" << kW << "\" height=\"" << kH << "\" fill=\"#2a3b52\"/>\n";
     o << "<rect y=\"" << Num(horizon * kH) << "\" width=\"" << kW << "\" height=\"" << Num((1 - horizon) * kH)
       << "\" fill=\"#4a4032\"/>\n";
+    Ground(o, w);
+    Figures(o, w);
 
     for (const LightItem& l : f.lights) {
         float sx, sy;

@@ -119,7 +119,7 @@ static void CamPosN(const Call& c) {
 }
 
 // Perspective projection of the gameplay camera: 50 degrees vertical field of view.
-bool Project(Vec p, float* sx, float* sy) {
+bool ProjectFront(Vec p, float* sx, float* sy) {
     World& w = W();
     Vec f = w.CamFwd(), cam = w.CamPos();
     Vec d{p.x - cam.x, p.y - cam.y, p.z - cam.z};
@@ -134,7 +134,11 @@ bool Project(Vec p, float* sx, float* sy) {
     float y = 0.5f - 0.5f * (d.x * u.x + d.y * u.y + d.z * u.z) / (z * t);
     *sx = x;
     *sy = y;
-    return x >= 0 && x <= 1 && y >= 0 && y <= 1;
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+bool Project(Vec p, float* sx, float* sy) {
+    return ProjectFront(p, sx, sy) && *sx >= 0 && *sx <= 1 && *sy >= 0 && *sy <= 1;
 }
 
 static void WorldToScreen(const Call& c) {

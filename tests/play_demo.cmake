@@ -5,6 +5,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vantorex-sim failed (${rc}):\n${out}\n${err}")
 endif()
 foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "shows power message: \"VANTOREX: ACTIVE\""
+             "take-off, 0.0 m above the ground" "mode HOVER" "mode FLIGHT" "mode BOOST" "sound takeoff"
+             "game sound LeavingColter6_Gust" "camera shake MEDIUM_EXPLOSION_SHAKE" "dropped, " "landed, "
              "summary: ")
   string(FIND "${out}" "${want}" at)
   if(at EQUAL -1)
@@ -13,7 +15,7 @@ foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "
 endforeach()
 file(GLOB svgs ${OUT}/*.svg)
 list(LENGTH svgs n)
-if(n LESS 3)
+if(n LESS 7)
   message(FATAL_ERROR "expected the demo's snapshots in ${OUT}, found ${n}")
 endif()
 file(READ ${OUT}/01-banner.svg svg)
