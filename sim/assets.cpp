@@ -60,7 +60,8 @@ static void PlayAnim(const Call& c) {
     e->animStart = W().now;
     e->animSpeed = 1.0f;
 }
-static void ClearTasksNow(const Call& c) {
+// Both ways of clearing a ped's tasks end its clip.
+static void ClearTasks(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) {
         e->animDict.clear();
         e->animClip.clear();
@@ -71,7 +72,8 @@ static NativeReg r1{N_REQUEST_ANIM_DICT, 1, "request an animation dictionary", R
 static NativeReg r2{N_ANIM_DICT_LOADED, 1, "animation dictionary loaded", AnimDictLoaded};
 static NativeReg r3{N_PLAYING_ANIM, 4, "entity playing an animation", PlayingAnim};
 static NativeReg r4{N_PLAY_ANIM, 13, "play an animation", PlayAnim};
-static NativeReg r5{N_CLEAR_TASKS_NOW, 3, "clear the ped's tasks at once", ClearTasksNow};
+static NativeReg r5{N_CLEAR_TASKS_NOW, 3, "clear the ped's tasks at once", ClearTasks};
+static NativeReg r6{N_CLEAR_TASKS, 3, "clear the ped's tasks", ClearTasks};
 
 // ---- Particles ---------------------------------------------------------------------------------
 

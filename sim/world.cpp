@@ -196,12 +196,6 @@ static void SetInvincible(const Call& c) {
 static void SetCanRagdoll(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) e->canRagdoll = c.I(1) != 0;
 }
-static void ClearTasks(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) {
-        e->animDict.clear();
-        e->animClip.clear();
-    }
-}
 
 static NativeReg r20{N_ENTITY_EXISTS, 1, "entity exists", EntityExists};
 static NativeReg r21{N_ENTITY_COORDS, 3, "entity position", EntityCoords};
@@ -214,7 +208,6 @@ static NativeReg r27{N_SET_HEALTH, 3, "write entity health", SetHealth};
 static NativeReg r28{N_SET_MAX_HEALTH, 2, "entity maximum health", SetMaxHealth};
 static NativeReg r29{N_SET_INVINCIBLE, 2, "entity invincibility", SetInvincible};
 static NativeReg r30{N_SET_CAN_RAGDOLL, 2, "ragdoll permission", SetCanRagdoll};
-static NativeReg r31{N_CLEAR_TASKS, 3, "clear the ped's tasks", ClearTasks};
 
 // ---- Screen --------------------------------------------------------------------------------
 

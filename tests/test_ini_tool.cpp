@@ -73,21 +73,6 @@ bool Same(float a, float b) {
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool AtDefault(const Setting& s) {
-    switch (s.type) {
-    case SettingType::Float:
-        return Same(*(const float*)s.ptr, s.defFloat);
-    case SettingType::Int:
-    case SettingType::Key:
-        return *(const int*)s.ptr == s.defInt;
-    case SettingType::Bool:
-        return *(const bool*)s.ptr == (s.defInt != 0);
-    case SettingType::Text:
-        return strcmp((const char*)s.ptr, s.defText) == 0;
-    }
-    return false;
-}
-
 // Moves every setting away from its default, so that a file must set each one to bring it
 // back.
 void Scramble() {
@@ -128,14 +113,14 @@ TEST(DefaultIni, ReadBackByThePluginsReaderGivesEveryDefault) {
                 EXPECT_STREQ((const char*)s.ptr, "scrambled")
                     << s.key << ": an empty default is a comment line";
             else
-                EXPECT_TRUE(AtDefault(s))
+                EXPECT_TRUE(SettingIsDefault(s))
                     << s.key << " reads back as " << ValueText(s) << ", default " << ValueText(s, true);
         }
         // And from the defaults, the file changes nothing.
         ResetSettings();
         LoadText(text);
         for (int i = 0; i < kSettingCount; ++i)
-            EXPECT_TRUE(AtDefault(kSettings[i])) << kSettings[i].key;
+            EXPECT_TRUE(SettingIsDefault(kSettings[i])) << kSettings[i].key;
     }
 }
 

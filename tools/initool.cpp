@@ -141,21 +141,6 @@ std::string ValueText(const Setting& s, bool fromDefault) {
     return "";
 }
 
-static bool AtDefault(const Setting& s) {
-    switch (s.type) {
-    case SettingType::Float:
-        return SameFloat(*(const float*)s.ptr, s.defFloat);
-    case SettingType::Int:
-    case SettingType::Key:
-        return *(const int*)s.ptr == s.defInt;
-    case SettingType::Bool:
-        return *(const bool*)s.ptr == (s.defInt != 0);
-    case SettingType::Text:
-        return strcmp((const char*)s.ptr, s.defText) == 0;
-    }
-    return true;
-}
-
 // The value as a person reads it in a message: texts quoted, switches spelt out.
 static std::string ShownValue(const Setting& s) {
     std::string v = ValueText(s);
@@ -750,7 +735,7 @@ static int Check(const char* path, FILE* out, FILE* err) {
     }
     int changed = 0;
     for (int i = 0; i < kSettingCount; ++i)
-        if (!AtDefault(kSettings[i])) ++changed;
+        if (!SettingIsDefault(kSettings[i])) ++changed;
     int lines = (int)r.lines.size();
     std::string tail =
         Fmt("%d %s; %d %s", lines, Plural(lines, "line", "lines"), changed,

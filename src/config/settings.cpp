@@ -61,6 +61,21 @@ const Setting* FindSetting(const char* key) {
     return nullptr;
 }
 
+bool SettingIsDefault(const Setting& s) {
+    switch (s.type) {
+    case SettingType::Float:
+        return memcmp(s.ptr, &s.defFloat, sizeof(float)) == 0;
+    case SettingType::Int:
+    case SettingType::Key:
+        return *(const int*)s.ptr == s.defInt;
+    case SettingType::Bool:
+        return *(const bool*)s.ptr == (s.defInt != 0);
+    case SettingType::Text:
+        return strcmp((const char*)s.ptr, s.defText) == 0;
+    }
+    return false;
+}
+
 void ResetSettings() {
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];

@@ -82,5 +82,8 @@ using IniLineObserver = void (*)(const IniLine& line, void* ctx);
 // with exactly the plugin's reading of it.
 void LoadSettings(FILE* f, IniLineObserver observe = nullptr, void* ctx = nullptr);
 
+// True when the setting holds its default exactly (floats compared bit for bit).
+bool SettingIsDefault(const Setting& s);
+
 // Puts every setting back to its default (tools and tests; the plugin starts from them).
 void ResetSettings();
