@@ -144,6 +144,48 @@ HostScope::~HostScope() {
 
 } // namespace sim
 
+// ---- Hostile host ------------------------------------------------------------------------------
+
+namespace sim {
+
+static uint32_t ChaosNext() {
+    uint32_t x = gWorld.chaos;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    gWorld.chaos = x ? x : 1;
+    return gWorld.chaos;
+}
+
+bool Chance(uint32_t oneIn) {
+    return ChaosNext() % oneIn == 0;
+}
+
+// 32 bits read as an int or as a float by the plugin.
+uint32_t Extreme() {
+    static const uint32_t kValues[] = {
+        0x7FC00000u, // NaN
+        0x7F800000u, // +infinity
+        0xFF800000u, // -infinity
+        0x7F7FFFFFu, // largest float
+        0xFF7FFFFFu, // most negative float
+        0x00000001u, // smallest subnormal, and int 1
+        0x80000000u, // int minimum, float -0
+        0x7FFFFFFFu, // int maximum, a NaN
+        0xFFFFFFFFu, // -1
+        0x00000000u,
+    };
+    uint32_t r = ChaosNext();
+    return r % 4 == 0 ? ChaosNext() : kValues[r % (sizeof kValues / sizeof kValues[0])];
+}
+
+static void Spoil(uint64_t* slots, int n) {
+    for (int i = 0; i < n; ++i)
+        if (Chance(4)) slots[i] = Extreme();
+}
+
+} // namespace sim
+
 // ---- Native-call functions of the hook --------------------------------------------------------
 
 using namespace sim;
@@ -179,6 +221,7 @@ uint64_t* nativeCall() {
     }
     Call c{gHash, gArgs, gArgc, gResult, &rec};
     it->second.fn(c);
+    if (gWorld.chaos) Spoil(gResult, 3);
     return gResult;
 }
 
@@ -190,6 +233,7 @@ int worldGetAllPeds(int* buffer, int capacity) {
         if (n >= capacity) break;
         if (e.kind == kPed && e.exists) buffer[n++] = e.handle;
     }
+    if (gWorld.chaos && Chance(4)) return (int)Extreme();
     return gWorld.pedCountOverride != World::kNoOverride ? gWorld.pedCountOverride : n;
 }
 

@@ -64,6 +64,10 @@ struct World {
     // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
     static constexpr int kNoOverride = -2147483647 - 1;
     int pedCountOverride = kNoOverride;
+    // A hostile host: when non-zero (the seed), about a quarter of all native results and ped
+    // counts are replaced by extreme values (NaN, infinities, the int range's ends, random
+    // bits). The plugin must stay defined whatever it is told.
+    uint32_t chaos = 0;
     // Asset dictionaries: frame a name was first requested (-1: never).
     std::vector<std::pair<std::string, int>> requested;
     int frameIndex = 0;

@@ -13,6 +13,9 @@ FrameRec& BeginFrame(); // opens the record of the next frame
 void EndFrame();        // world physics, then the clock advances by the frame time
 void SetInPluginFrame(bool on);
 void NoteAlloc();
+// Hostile host (World::chaos): a one-in-n chance, and an extreme 32-bit value.
+bool Chance(uint32_t oneIn);
+uint32_t Extreme();
 // Marks host code that runs inside a plugin frame: its allocations are not the plugin's.
 struct HostScope {
     HostScope();

@@ -2,6 +2,7 @@
 // ground, entity state, texts, rectangles, sprites, markers, lights and game sounds.
 
 #include <cmath>
+#include <cstring>
 
 #include "host/natives.h"
 #include "sim/natives.h"
@@ -99,8 +100,8 @@ static void DisableAction(const Call&) {}
 static void ScreenResolution(const Call& c) {
     int* w = c.P<int>(0);
     int* h = c.P<int>(1);
-    if (w) *w = W().screenW;
-    if (h) *h = W().screenH;
+    if (w) *w = W().chaos && Chance(4) ? (int)Extreme() : W().screenW;
+    if (h) *h = W().chaos && Chance(4) ? (int)Extreme() : W().screenH;
 }
 
 static NativeReg r1{N_PLAYER_PED_ID, 0, "player ped", PlayerPedId};
@@ -144,6 +145,12 @@ bool Project(Vec p, float* sx, float* sy) {
 static void WorldToScreen(const Call& c) {
     float x = 0, y = 0;
     bool on = Project({c.F(0), c.F(1), c.F(2)}, &x, &y);
+    if (W().chaos && Chance(4)) {
+        uint32_t a = Extreme(), b = Extreme();
+        memcpy(&x, &a, 4);
+        memcpy(&y, &b, 4);
+        on = true;
+    }
     if (on) {
         if (float* px = c.P<float>(3)) *px = x;
         if (float* py = c.P<float>(4)) *py = y;
