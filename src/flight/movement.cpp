@@ -81,15 +81,20 @@ static float ForwardSpeed(bool boosting) {
 }
 
 // What the keys and the camera ask for, before the take-off window and the hover spring.
-static V3 KeyVelocity(bool upHeld, bool downHeld, bool boosting) {
+// The fixed flight keys, read once a frame.
+struct FlyKeys {
+    bool w, a, s, d;
+};
+
+static V3 KeyVelocity(const FlyKeys& k, bool upHeld, bool downHeld, bool boosting) {
     V3 fwd = gCamFwd;
     V3 right = NormOrZero(V3{fwd.y, -fwd.x, 0.0f}); // none with the camera straight up or down
     float side = 0.7f * ThrustSpeed;
     V3 v = {0, 0, 0};
-    if (KeyHeld(VK_KEY_W) || boosting) v = Add(v, Scale(fwd, ForwardSpeed(boosting))); // looking up climbs
-    if (KeyHeld(VK_KEY_S)) v = Sub(v, Scale(fwd, side));
-    if (KeyHeld(VK_KEY_D)) v = Add(v, Scale(right, side));
-    if (KeyHeld(VK_KEY_A)) v = Sub(v, Scale(right, side));
+    if (k.w || boosting) v = Add(v, Scale(fwd, ForwardSpeed(boosting))); // looking up climbs
+    if (k.s) v = Sub(v, Scale(fwd, side));
+    if (k.d) v = Add(v, Scale(right, side));
+    if (k.a) v = Sub(v, Scale(right, side));
     if (upHeld) v.z += VertSpeed;
     if (downHeld) v.z -= VertSpeed;
     return v;
@@ -155,14 +160,15 @@ void Movement(const Frame& f) {
 
     if (!gFlying) TakeOff(f);
 
-    bool walkW = KeyHeld(VK_KEY_W);
+    FlyKeys keys = {KeyHeld(VK_KEY_W), KeyHeld(VK_KEY_A), KeyHeld(VK_KEY_S), KeyHeld(VK_KEY_D)};
+    bool walkW = keys.w;
     bool thrusting = upHeld || walkW || boosting;
     if (walkW || boosting)
         gFlyHold += gDt;
     else
         gFlyHold = 0.0f;
 
-    V3 v = KeyVelocity(upHeld, downHeld, boosting);
+    V3 v = KeyVelocity(keys, upHeld, downHeld, boosting);
 
     // Take-off window: the horizontal target grows from 0 to full over 420 ms, and the body
     // rises at 10 m/s at least.
@@ -176,7 +182,7 @@ void Movement(const Frame& f) {
 
     // Hover: with no key held in the air a spring holds the height of the last release,
     // with a small bob.
-    bool anyKey = downHeld || upHeld || walkW || KeyHeld(VK_KEY_A) || KeyHeld(VK_KEY_S) || KeyHeld(VK_KEY_D);
+    bool anyKey = downHeld || upHeld || keys.w || keys.a || keys.s || keys.d;
     bool hovering = !anyKey && !boosting && f.airborne;
     if (hovering)
         v.z += (gHoverZ - gPlayerPos.z) * HoverStiffness - 2.0f * HoverDamp * gVel.z +
