@@ -68,12 +68,12 @@ static void ClearTasks(const Call& c) {
     }
 }
 
-static NativeReg r1{N_REQUEST_ANIM_DICT, 1, "request an animation dictionary", RequestAnimDict};
-static NativeReg r2{N_ANIM_DICT_LOADED, 1, "animation dictionary loaded", AnimDictLoaded};
-static NativeReg r3{N_PLAYING_ANIM, 4, "entity playing an animation", PlayingAnim};
-static NativeReg r4{N_PLAY_ANIM, 13, "play an animation", PlayAnim};
-static NativeReg r5{N_CLEAR_TASKS_NOW, 3, "clear the ped's tasks at once", ClearTasks};
-static NativeReg r6{N_CLEAR_TASKS, 3, "clear the ped's tasks", ClearTasks};
+static NativeReg r1{N_REQUEST_ANIM_DICT, "request an animation dictionary", RequestAnimDict};
+static NativeReg r2{N_ANIM_DICT_LOADED, "animation dictionary loaded", AnimDictLoaded};
+static NativeReg r3{N_PLAYING_ANIM, "entity playing an animation", PlayingAnim};
+static NativeReg r4{N_PLAY_ANIM, "play an animation", PlayAnim};
+static NativeReg r5{N_CLEAR_TASKS_NOW, "clear the ped's tasks at once", ClearTasks};
+static NativeReg r6{N_CLEAR_TASKS, "clear the ped's tasks", ClearTasks};
 
 // ---- Particles ---------------------------------------------------------------------------------
 
@@ -114,11 +114,11 @@ static void PtfxAt(const Call& c) {
     Rec().Cur().effects.push_back({asset, name, {c.F(1), c.F(2), c.F(3)}, c.F(7)});
 }
 
-static NativeReg r10{N_HASH_NAME, 1, "hash of a name", HashName};
-static NativeReg r11{N_REQUEST_PTFX, 1, "request a particle asset", RequestPtfx};
-static NativeReg r12{N_PTFX_LOADED, 1, "particle asset loaded", PtfxLoaded};
-static NativeReg r13{N_USE_PTFX_ASSET, 1, "use a particle asset for the next effect", UsePtfxAsset};
-static NativeReg r14{N_PTFX_AT, 11, "one-shot particle effect at a point", PtfxAt};
+static NativeReg r10{N_HASH_NAME, "hash of a name", HashName};
+static NativeReg r11{N_REQUEST_PTFX, "request a particle asset", RequestPtfx};
+static NativeReg r12{N_PTFX_LOADED, "particle asset loaded", PtfxLoaded};
+static NativeReg r13{N_USE_PTFX_ASSET, "use a particle asset for the next effect", UsePtfxAsset};
+static NativeReg r14{N_PTFX_AT, "one-shot particle effect at a point", PtfxAt};
 
 // ---- Camera shake ------------------------------------------------------------------------------
 
@@ -126,6 +126,6 @@ static void ShakeCam(const Call& c) {
     Rec().Cur().shakes.push_back({c.S(0), c.F(1)});
 }
 
-static NativeReg r20{N_SHAKE_CAM, 2, "shake the gameplay camera", ShakeCam};
+static NativeReg r20{N_SHAKE_CAM, "shake the gameplay camera", ShakeCam};
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/natives.h"
 #include "sim/sim.h"
 
 namespace sim {
@@ -43,9 +44,12 @@ typedef void (*Handler)(const Call& c);
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
 const char* NativeName(uint64_t hash);
 
-// Registers handlers at load time of the host library: static NativeReg r{hash, argc, name, fn};
+// Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
+// The argument count comes from the plugin's own row in host/natives.h.
 struct NativeReg {
-    NativeReg(uint64_t hash, int argc, const char* name, Handler fn) { RegisterNative(hash, argc, name, fn); }
+    template <int N> NativeReg(Native<N> n, const char* name, Handler fn) {
+        RegisterNative(n.hash, N, name, fn);
+    }
 };
 
 // Fails the run with a message (first failure wins).

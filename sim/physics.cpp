@@ -70,11 +70,11 @@ static void HideCompanion(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) e->hideCompanion = c.I(1);
 }
 
-static NativeReg r1{N_SET_VELOCITY, 4, "set entity velocity", SetVelocity};
-static NativeReg r2{N_SET_COORDS, 7, "set entity position", SetCoords};
-static NativeReg r3{N_SET_ROTATION, 6, "set entity rotation", SetRotation};
-static NativeReg r4{N_MOVE_RATE, 2, "movement rate multiplier", MoveRate};
-static NativeReg r5{N_HIDE_REQUEST, 3, "hide request", HideRequest};
-static NativeReg r6{N_HIDE_COMPANION, 2, "companion flag of the hide request", HideCompanion};
+static NativeReg r1{N_SET_VELOCITY, "set entity velocity", SetVelocity};
+static NativeReg r2{N_SET_COORDS, "set entity position", SetCoords};
+static NativeReg r3{N_SET_ROTATION, "set entity rotation", SetRotation};
+static NativeReg r4{N_MOVE_RATE, "movement rate multiplier", MoveRate};
+static NativeReg r5{N_HIDE_REQUEST, "hide request", HideRequest};
+static NativeReg r6{N_HIDE_COMPANION, "companion flag of the hide request", HideCompanion};
 
 } // namespace sim

@@ -104,11 +104,11 @@ static void ScreenResolution(const Call& c) {
     if (h) *h = W().chaos && Chance(4) ? (int)Extreme() : W().screenH;
 }
 
-static NativeReg r1{N_PLAYER_PED_ID, 0, "player ped", PlayerPedId};
-static NativeReg r2{N_GAME_TIMER, 0, "game timer", GameTimer};
-static NativeReg r3{N_FRAME_TIME, 0, "frame time", FrameTime};
-static NativeReg r4{N_DISABLE_ACTION, 3, "disable input action", DisableAction};
-static NativeReg r5{N_SCREEN_RESOLUTION, 2, "screen resolution", ScreenResolution};
+static NativeReg r1{N_PLAYER_PED_ID, "player ped", PlayerPedId};
+static NativeReg r2{N_GAME_TIMER, "game timer", GameTimer};
+static NativeReg r3{N_FRAME_TIME, "frame time", FrameTime};
+static NativeReg r4{N_DISABLE_ACTION, "disable input action", DisableAction};
+static NativeReg r5{N_SCREEN_RESOLUTION, "screen resolution", ScreenResolution};
 
 // ---- Camera --------------------------------------------------------------------------------
 
@@ -158,9 +158,9 @@ static void WorldToScreen(const Call& c) {
     c.RetInt(on ? 1 : 0);
 }
 
-static NativeReg r10{N_CAM_ROT, 1, "gameplay camera rotation", CamRot};
-static NativeReg r11{N_CAM_POS, 0, "gameplay camera position", CamPosN};
-static NativeReg r12{N_WORLD_TO_SCREEN, 5, "world to screen", WorldToScreen};
+static NativeReg r10{N_CAM_ROT, "gameplay camera rotation", CamRot};
+static NativeReg r11{N_CAM_POS, "gameplay camera position", CamPosN};
+static NativeReg r12{N_WORLD_TO_SCREEN, "world to screen", WorldToScreen};
 
 // ---- Entities ------------------------------------------------------------------------------
 
@@ -204,17 +204,17 @@ static void SetCanRagdoll(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) e->canRagdoll = c.I(1) != 0;
 }
 
-static NativeReg r20{N_ENTITY_EXISTS, 1, "entity exists", EntityExists};
-static NativeReg r21{N_ENTITY_COORDS, 3, "entity position", EntityCoords};
-static NativeReg r22{N_ENTITY_VELOCITY, 2, "entity velocity", EntityVelocity};
-static NativeReg r23{N_HEIGHT_ABOVE_GROUND, 1, "height above ground", HeightAboveGround};
-static NativeReg r24{N_PED_IN_VEHICLE, 2, "ped in a vehicle", InVehicle};
-static NativeReg r25{N_PED_ON_MOUNT, 1, "ped on a mount", OnMount};
-static NativeReg r26{N_GET_HEALTH, 1, "read entity health", GetHealth};
-static NativeReg r27{N_SET_HEALTH, 3, "write entity health", SetHealth};
-static NativeReg r28{N_SET_MAX_HEALTH, 2, "entity maximum health", SetMaxHealth};
-static NativeReg r29{N_SET_INVINCIBLE, 2, "entity invincibility", SetInvincible};
-static NativeReg r30{N_SET_CAN_RAGDOLL, 2, "ragdoll permission", SetCanRagdoll};
+static NativeReg r20{N_ENTITY_EXISTS, "entity exists", EntityExists};
+static NativeReg r21{N_ENTITY_COORDS, "entity position", EntityCoords};
+static NativeReg r22{N_ENTITY_VELOCITY, "entity velocity", EntityVelocity};
+static NativeReg r23{N_HEIGHT_ABOVE_GROUND, "height above ground", HeightAboveGround};
+static NativeReg r24{N_PED_IN_VEHICLE, "ped in a vehicle", InVehicle};
+static NativeReg r25{N_PED_ON_MOUNT, "ped on a mount", OnMount};
+static NativeReg r26{N_GET_HEALTH, "read entity health", GetHealth};
+static NativeReg r27{N_SET_HEALTH, "write entity health", SetHealth};
+static NativeReg r28{N_SET_MAX_HEALTH, "entity maximum health", SetMaxHealth};
+static NativeReg r29{N_SET_INVINCIBLE, "entity invincibility", SetInvincible};
+static NativeReg r30{N_SET_CAN_RAGDOLL, "ragdoll permission", SetCanRagdoll};
 
 // ---- Screen --------------------------------------------------------------------------------
 
@@ -273,13 +273,13 @@ static void PlaySoundFE(const Call& c) {
     Rec().Cur().sounds.push_back(name + "/" + set);
 }
 
-static NativeReg r40{N_TEXT_SCALE, 2, "text scale", TextScale};
-static NativeReg r41{N_TEXT_COLOUR, 4, "text colour", TextColour};
-static NativeReg r42{N_DRAW_TEXT, 3, "draw text", DrawText};
-static NativeReg r43{N_DRAW_RECT, 10, "draw rectangle", DrawRect};
-static NativeReg r44{N_DRAW_SPRITE, 12, "draw sprite", DrawSprite};
-static NativeReg r45{N_DRAW_MARKER, 24, "draw marker", DrawMarker};
-static NativeReg r46{N_DRAW_LIGHT, 8, "draw light", DrawLight};
-static NativeReg r47{N_PLAY_SOUND_FE, 4, "play frontend sound", PlaySoundFE};
+static NativeReg r40{N_TEXT_SCALE, "text scale", TextScale};
+static NativeReg r41{N_TEXT_COLOUR, "text colour", TextColour};
+static NativeReg r42{N_DRAW_TEXT, "draw text", DrawText};
+static NativeReg r43{N_DRAW_RECT, "draw rectangle", DrawRect};
+static NativeReg r44{N_DRAW_SPRITE, "draw sprite", DrawSprite};
+static NativeReg r45{N_DRAW_MARKER, "draw marker", DrawMarker};
+static NativeReg r46{N_DRAW_LIGHT, "draw light", DrawLight};
+static NativeReg r47{N_PLAY_SOUND_FE, "play frontend sound", PlaySoundFE};
 
 } // namespace sim

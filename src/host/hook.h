@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/natives.h"
 #include "host/platform.h"
 #include "host/v3.h"
 
@@ -103,14 +104,16 @@ template <class... A> inline void NativeBegin(uint64_t hash, A... args) {
 }
 
 // One native call that returns R (int, bool, float or Vector3).
-template <class R, class... A> inline R invoke(uint64_t hash, A... args) {
-    NativeBegin(hash, args...);
+template <class R, int N, class... A> inline R invoke(Native<N> n, A... args) {
+    static_assert(sizeof...(A) == N, "this native takes another number of arguments");
+    NativeBegin(n.hash, args...);
     return DecodeResult<R>(NativeCallResult());
 }
 
 // One native call whose result is not used.
-template <class... A> inline void invokeV(uint64_t hash, A... args) {
-    NativeBegin(hash, args...);
+template <int N, class... A> inline void invokeV(Native<N> n, A... args) {
+    static_assert(sizeof...(A) == N, "this native takes another number of arguments");
+    NativeBegin(n.hash, args...);
     nativeCall();
 }
 
