@@ -59,6 +59,9 @@ static void PlayAnim(const Call& c) {
     e->animClip = clip;
     e->animStart = W().now;
     e->animSpeed = 1.0f;
+    e->animPhase = 0.0f;
+    e->animDurMs = c.I(5);
+    e->animLoop = (c.I(6) & 1) != 0;
 }
 // Both ways of clearing a ped's tasks end its clip.
 static void ClearTasks(const Call& c) {

@@ -36,7 +36,10 @@ struct Entity {
     float moveRate = 1.0f;
     std::string animDict, animClip; // clip being played, empty for none
     int animStart = 0;              // game time the clip started, ms
-    float animSpeed = 1.0f;
+    float animSpeed = 1.0f;         // playback speed, 1 = the clip's own pace
+    float animPhase = 0;            // how far through the clip, 0 to 1
+    int animDurMs = -1;             // play time asked for, ms; -1: the clip's own length
+    bool animLoop = false;          // looping clip (flag bit 1): the phase wraps
     int hide = 0; // last hide request value
     int hideCompanion = 0;
     bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
@@ -60,6 +63,7 @@ struct World {
     bool physics = true;          // gravity and integration after each frame
     int animLoadFrames = 3;       // frames until a requested dictionary is loaded; < 0 never
     int ptfxLoadFrames = 3;       // frames until a requested particle asset is loaded; < 0 never
+    int clipMs = 1000;            // length of every clip at speed 1, ms
     std::vector<Entity> entities; // [0] is the player
     // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
     static constexpr int kNoOverride = -2147483647 - 1;
