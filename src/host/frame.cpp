@@ -23,6 +23,8 @@
 #include "ui/sound.h"
 #include "flight/flight.h"
 #include "host/entry.h"
+#include "strength/clap.h"
+#include "strength/slam.h"
 
 // ---- Context and state -------------------------------------------------------------------
 
@@ -180,10 +182,13 @@ void update() {
     //  8 heat vision
     //  9 freeze breath
     // 10 thunderclap
+    ThunderclapStep(f);
     // 11 leap, ground slam, hero dive
+    SlamKeys(f);
     // 12 movement modes and flight
     Movement(f);
     // 13 landing rule
+    LandingRule(f);
     // 14 HUD panel
     // 15 damage numbers
 }

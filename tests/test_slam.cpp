@@ -1,0 +1,308 @@
+// Leap, slam and hero dives, the hero slam, the landing slam, the grab slam and its delayed
+// second blast.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "host/v3.h"
+#include "recorded.h"
+
+namespace {
+
+const int kF5 = 116, kLeap = 82, kSlamKey = 86, kHero = 88;
+
+// The push given to entity h in frame f (fx, fy, fz), if any.
+bool PushOf(int h, int f, float* fx, float* fy, float* fz) {
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_PUSH, f)) {
+        if (ArgI(c, 0) != h) continue;
+        *fx = ArgF(c, 2);
+        *fy = ArgF(c, 3);
+        *fz = ArgF(c, 4);
+        return true;
+    }
+    return false;
+}
+
+// The ragdoll time given to h in frame f, 0 for none.
+int RagdollOf(int h, int f) {
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_RAGDOLL, f))
+        if (ArgI(c, 0) == h) return ArgI(c, 2);
+    return 0;
+}
+
+int ExplosionsIn(int f) {
+    return (int)sim::Rec().frames[(size_t)f].explosions.size();
+}
+
+// The slam push a ped at p gets from a slam at c with radius R and force F, as recorded in
+// frame f: outward by F and up by 240, both times (R - D) / R.
+void ExpectSlamPush(int h, int f, V3 c, V3 p, float R, float F) {
+    float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+    float D = std::sqrt(dx * dx + dy * dy + dz * dz);
+    float k = (R - D) / R;
+    float fx = 0, fy = 0, fz = 0;
+    ASSERT_TRUE(PushOf(h, f, &fx, &fy, &fz)) << "no push for " << h;
+    EXPECT_NEAR(fx, dx / D * F * k, 1e-2f);
+    EXPECT_NEAR(fy, dy / D * F * k, 1e-2f);
+    EXPECT_NEAR(fz, 240.0f * k, 1e-3f);
+}
+
+class SlamTest : public PluginTest {
+  protected:
+    // Boots with the settings lines, places the player and switches the powers on.
+    void Start(const std::string& ini = "", sim::Vec player = {0, 0, 0}) {
+        BootWithIni(ini);
+        sim::W().Player().pos = player;
+        Tap(kF5);
+        ASSERT_TRUE(G<bool>("gSuper"));
+    }
+    // Presses a key for one frame and releases it; returns the frame of the press.
+    int Tap(int vk) {
+        Press(vk);
+        Run(1);
+        int f = LastFrame();
+        Release(vk);
+        Run(1);
+        return f;
+    }
+    // Runs until the landing slam (an explosion) or n frames; the frame of the slam or -1.
+    int RunUntilExplosion(int n) {
+        for (int i = 0; i < n; ++i) {
+            Run(1);
+            if (ExplosionsIn(LastFrame()) > 0) return LastFrame();
+        }
+        return -1;
+    }
+};
+
+// ---- Slam ------------------------------------------------------------------------------------------
+
+// The fall-off of the push is linear and real: half way out gets half the push and half the
+// lift; the edge is ragdolled with no push; just beyond it nobody is touched.
+TEST_F(SlamTest, HeroSlamPushFallsOffLinearlyToTheEdge) {
+    Start("HeroSlamRadius=13\nHeroSlamForce=700\n");
+    int half = sim::W().AddPed({6.5f, 0, 0});
+    int diag = sim::W().AddPed({-3.0f, 4.0f, 0}); // 5 m out: k = 8 / 13
+    int edge = sim::W().AddPed({0, 13.0f, 0});
+    int beyond = sim::W().AddPed({0, -13.1f, 0});
+    int dead = sim::W().AddPed({0, 6.5f, 0});
+    sim::W().Find(dead)->dead = true;
+    int f = Tap(kHero);
+
+    struct Row {
+        const char* what;
+        int h;
+        bool hit;
+        float fx, fy, fz;
+    };
+    const float k5 = 8.0f / 13.0f;
+    for (Row r : {Row{"half way", half, true, 350.0f, 0, 120.0f},
+                  Row{"5 m out, diagonal", diag, true, -0.6f * 700 * k5, 0.8f * 700 * k5, 240 * k5},
+                  Row{"at the edge", edge, true, 0, 0, 0}, Row{"beyond", beyond, false, 0, 0, 0},
+                  Row{"dead", dead, true, 0, 350.0f, 120.0f}}) {
+        float fx = 0, fy = 0, fz = 0;
+        ASSERT_EQ(PushOf(r.h, f, &fx, &fy, &fz), r.hit) << r.what;
+        EXPECT_EQ(RagdollOf(r.h, f), r.hit ? 2500 : 0) << r.what;
+        if (!r.hit) continue;
+        EXPECT_NEAR(fx, r.fx, 1e-3f) << r.what;
+        EXPECT_NEAR(fy, r.fy, 1e-3f) << r.what;
+        EXPECT_NEAR(fz, r.fz, 1e-3f) << r.what;
+    }
+    // One explosion of the slam type at the player, with the fixed values; no damage calls.
+    const sim::NativeCall* x = LastCall(N_EXPLOSION, f);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 1);
+    EXPECT_EQ(ArgI(x, 3), 4);
+    EXPECT_FLOAT_EQ(ArgF(x, 4), 0.0f);
+    EXPECT_EQ(ArgI(x, 5), 1);
+    EXPECT_EQ(ArgI(x, 6), 1);
+    EXPECT_FLOAT_EQ(ArgF(x, 7), 0.9f);
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
+    // The flash: a sphere of 1.1 m at the centre.
+    bool flash = false;
+    for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
+        flash |= m.type == 0x50638AB9u && std::fabs(m.size.x - 1.1f) < 1e-5f;
+    EXPECT_TRUE(flash);
+    // The player is spared.
+    EXPECT_EQ(RagdollOf(sim::W().playerHandle, f), 0);
+}
+
+TEST_F(SlamTest, SlamShakesOnlyWithCamShake) {
+    for (const char* ini : {"", "CamShake=2\n"}) {
+        Start(ini);
+        int f = Tap(kHero);
+        const auto& shakes = sim::Rec().frames[(size_t)f].shakes;
+        if (ini[0] == 0) {
+            EXPECT_TRUE(shakes.empty());
+        } else {
+            ASSERT_EQ(shakes.size(), 1u);
+            EXPECT_EQ(shakes[0].name, "LARGE_EXPLOSION_SHAKE");
+            EXPECT_FLOAT_EQ(shakes[0].amplitude, 1.8f);
+        }
+        sim::Unload();
+    }
+}
+
+// A radius that is not a number, or infinite, reaches nobody; a force that overflows pushes
+// nobody with a non-finite value.
+TEST_F(SlamTest, NonFiniteRadiusOrForcePushesNothingNonFinite) {
+    struct Row {
+        const char* ini;
+        bool ragdolls;
+    };
+    for (Row r : {Row{"HeroSlamRadius=nan\n", false}, Row{"HeroSlamRadius=inf\n", false},
+                  Row{"HeroSlamRadius=1e39\n", false}, Row{"HeroSlamForce=1e39\n", true},
+                  Row{"HeroSlamForce=3e38\n", true}}) {
+        Start(r.ini);
+        int p = sim::W().AddPed({3, 0, 0});
+        int f = Tap(kHero);
+        EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 1) << r.ini;
+        EXPECT_EQ(RagdollOf(p, f) != 0, r.ragdolls) << r.ini;
+        for (const sim::NativeCall* c : sim::Rec().Calls(N_PUSH, f))
+            for (int i = 2; i <= 4; ++i)
+                EXPECT_TRUE(std::isfinite(ArgF(c, i))) << r.ini;
+        sim::Unload();
+    }
+}
+
+// ---- Hero key ----------------------------------------------------------------------------------------
+
+TEST_F(SlamTest, HeroKeyOnTheGroundSlamsAtOnceWithTheHeroValues) {
+    Start();
+    int in = sim::W().AddPed({0, 17.0f, 0});
+    int out = sim::W().AddPed({0, 18.5f, 0});
+    int f = Tap(kHero);
+    float fx, fy, fz;
+    ASSERT_TRUE(PushOf(in, f, &fx, &fy, &fz));
+    EXPECT_NEAR(fy, 1150.0f / 18.0f, 1e-3f);
+    EXPECT_NEAR(fz, 240.0f / 18.0f, 1e-3f);
+    EXPECT_FALSE(PushOf(out, f, &fx, &fy, &fz));
+    EXPECT_FALSE(G<bool>("gHeroPending"));
+}
+
+TEST_F(SlamTest, HeroKeyInTheAirDivesAndTheHeroSlamComesOnLanding) {
+    Start("", {0, 0, 40});
+    int far = sim::W().AddPed({0, 15.0f, 0}); // beyond SlamRadius, within HeroSlamRadius
+    int f = Tap(kHero);
+    EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 0);
+    const sim::NativeCall* v = nullptr;
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_SET_VELOCITY, f))
+        if (ArgI(c, 0) == sim::W().playerHandle) v = c;
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(ArgF(v, 1), 0);
+    EXPECT_FLOAT_EQ(ArgF(v, 2), 0);
+    EXPECT_FLOAT_EQ(ArgF(v, 3), -95.0f);
+    EXPECT_TRUE(G<bool>("gHeroPending"));
+    EXPECT_FALSE(G<bool>("gFlying"));
+
+    int land = RunUntilExplosion(120);
+    ASSERT_GE(land, 0) << "no landing slam";
+    ExpectSlamPush(far, land, G<V3>("gPlayerPos"), {0, 15.0f, 0}, 18.0f, 1150.0f);
+    EXPECT_FALSE(G<bool>("gHeroPending"));
+    EXPECT_LT(sim::W().Player().pos.z, 0.01f);
+}
+
+// ---- Slam key -------------------------------------------------------------------------------------------
+
+TEST_F(SlamTest, SlamKeyDivesInTheAirAndDoesNothingOnTheGround) {
+    Start();
+    int f = Tap(kSlamKey);
+    EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 0);
+    EXPECT_EQ(sim::Rec().Count(N_SET_VELOCITY, f), 0);
+
+    sim::W().Player().pos = {0, 0, 30};
+    Run(1);
+    int near = sim::W().AddPed({0, 10.0f, 0}); // within SlamRadius (13)
+    int far = sim::W().AddPed({0, 15.0f, 0});  // beyond it
+    f = Tap(kSlamKey);
+    const sim::NativeCall* v = LastCall(N_SET_VELOCITY, f);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(ArgI(v, 0), sim::W().playerHandle);
+    EXPECT_FLOAT_EQ(ArgF(v, 1), 0);
+    EXPECT_FLOAT_EQ(ArgF(v, 2), 0);
+    EXPECT_FLOAT_EQ(ArgF(v, 3), -70.0f);
+    EXPECT_FALSE(G<bool>("gHeroPending"));
+    int land = RunUntilExplosion(120);
+    ASSERT_GE(land, 0);
+    ExpectSlamPush(near, land, G<V3>("gPlayerPos"), {0, 10.0f, 0}, 13.0f, 700.0f);
+    float fx, fy, fz;
+    EXPECT_FALSE(PushOf(far, land, &fx, &fy, &fz));
+}
+
+// ---- Leap and the landing rule -------------------------------------------------------------------
+
+TEST_F(SlamTest, LeapLaunchesAlongTheCameraAndLandsHard) {
+    Start("CamShake=1\n");
+    int f = Tap(kLeap);
+    const sim::NativeCall* v = LastCall(N_SET_VELOCITY, f);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(ArgF(v, 1), 0, 1e-5f);
+    EXPECT_FLOAT_EQ(ArgF(v, 2), 18.0f); // camera level, heading 0: along +y
+    EXPECT_FLOAT_EQ(ArgF(v, 3), 28.0f);
+    const auto& rec = sim::Rec().frames[(size_t)f];
+    ASSERT_EQ(rec.shakes.size(), 1u);
+    EXPECT_EQ(rec.shakes[0].name, "MEDIUM_EXPLOSION_SHAKE");
+    EXPECT_FLOAT_EQ(rec.shakes[0].amplitude, 0.4f);
+    bool flash = false;
+    for (const sim::MarkerItem& m : rec.markers)
+        flash |= std::fabs(m.size.x - 0.75f) < 1e-5f;
+    EXPECT_TRUE(flash);
+    bool leapSound = false;
+    for (const std::string& m : rec.media)
+        leapSound |= m.find("play vx_leap_") == 0;
+    EXPECT_TRUE(leapSound);
+
+    int land = RunUntilExplosion(600);
+    ASSERT_GE(land, 0) << "no landing slam";
+    const sim::ExplosionItem& x = sim::Rec().frames[(size_t)land].explosions[0];
+    EXPECT_GT(x.pos.y, 50.0f) << "lands far along the camera";
+    EXPECT_FALSE(G<bool>("gWasAir"));
+}
+
+TEST_F(SlamTest, LandingSlamUsesSlamRadiusAndForce) {
+    Start("", {0, 0, 0});
+    sim::W().camPitch = -90; // straight down: the leap goes straight up and comes back
+    Run(1);
+    Tap(kLeap);
+    int ped = sim::W().AddPed({6.5f, 0, 0});
+    int land = RunUntilExplosion(600);
+    ASSERT_GE(land, 0);
+    ExpectSlamPush(ped, land, G<V3>("gPlayerPos"), {6.5f, 0, 0}, 13.0f, 700.0f);
+}
+
+TEST_F(SlamTest, LeapIsRefusedInTheAirAndInFlight) {
+    Start("", {0, 0, 20});
+    int f = Tap(kLeap);
+    EXPECT_EQ(sim::Rec().Count(N_SET_VELOCITY, f), 0);
+    EXPECT_TRUE(sim::Rec().frames[(size_t)f].media.empty());
+}
+
+// A slow landing is no hard landing: the hero slam stays pending for the next one.
+TEST_F(SlamTest, SoftLandingKeepsTheHeroSlamPending) {
+    Start("", {0, 0, 10});
+    int ped = sim::W().AddPed({0, 15.0f, 0}); // beyond SlamRadius, within HeroSlamRadius
+    G<bool>("gHeroPending") = true;
+    sim::W().Player().vel = {0, 0, 0};
+    sim::W().physics = false;
+    // Down in 1 m steps at no speed: not airborne any more, but not falling fast either.
+    for (int i = 0; i < 12; ++i) {
+        sim::W().Player().pos.z -= 1.0f;
+        if (sim::W().Player().pos.z < 0) sim::W().Player().pos.z = 0;
+        Run(1);
+        EXPECT_EQ(ExplosionsIn(LastFrame()), 0);
+    }
+    EXPECT_TRUE(G<bool>("gHeroPending"));
+    // Falling fast through the 2 m line now slams, with the hero values.
+    sim::W().Player().pos.z = 3.0f;
+    Run(1);
+    sim::W().Player().pos.z = 1.0f;
+    sim::W().Player().vel.z = -20.0f;
+    Run(1);
+    EXPECT_EQ(ExplosionsIn(LastFrame()), 1);
+    ExpectSlamPush(ped, LastFrame(), {0, 0, 1.0f}, {0, 15.0f, 0}, 18.0f, 1150.0f);
+    EXPECT_FALSE(G<bool>("gHeroPending"));
+}
+
+} // namespace
