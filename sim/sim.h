@@ -30,9 +30,15 @@ struct Entity {
     bool invincible = false;
     bool canRagdoll = true;
     bool ragdoll = false;
+    int ragdollUntil = 0; // game time the ragdoll may end, ms (it lasts until the body lies still)
+    int knocks = 0;       // times a flying body has knocked this ped down
     bool collision = true;
     bool pinned = false;
     int attachedTo = 0;
+    Vec attachOffset;   // in the parent's frame: side (x), forward (y), up (z), m
+    Vec attachRot;      // pitch, roll, heading relative to the parent, degrees
+    int related = 0;    // a handle the game ties to this ped until its release call; 0 none
+    float spin = 0;     // heading rate, degrees per second (an off-centre push sets a body turning)
     float moveRate = 1.0f;
     std::string animDict, animClip; // clip being played, empty for none
     int animStart = 0;              // game time the clip started, ms
@@ -81,7 +87,14 @@ struct World {
     float GroundAt(float x, float y, float z) const;
     int AddPed(Vec pos, int health = 200);
     int AddWagon(Vec pos);
+    // Inputs disabled for the current frame (host input hashes); cleared as a frame begins.
+    std::vector<uint32_t> disabledInputs;
 };
+
+// Mass of an entity for pushes and knocks, kg.
+float Mass(const Entity& e);
+// A heading brought into [-180, 180] degrees; 0 for a value that is not finite.
+float Heading(float deg);
 
 // ---- Recorder ----------------------------------------------------------------------------
 
