@@ -20,6 +20,7 @@
 #include "host/text.h"
 #include "ui/diag.h"
 #include "ui/draw.h"
+#include "ui/numbers.h"
 #include "ui/sound.h"
 #include "flight/flight.h"
 #include "host/entry.h"
@@ -156,10 +157,7 @@ void update() {
     float dt = invoke<float>(N_FRAME_TIME);
     gDt = (dt > 0.0f && dt <= 0.1f) ? dt : 0.016f;
 
-    if (!gHeadDone) {
-        gHeadBoneId = EyeBoneSpace != 0 ? 57278 : -1;
-        gHeadDone = 1;
-    }
+    ChooseHeadBone();
 
     PlayerVitals(f.playerPed);
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
@@ -194,4 +192,5 @@ void update() {
     // 13 landing rule
     // 14 HUD panel
     // 15 damage numbers
+    DamageNumbers(f);
 }
