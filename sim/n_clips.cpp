@@ -35,7 +35,8 @@ static void AdvanceClips(World& w, float dt) {
         if (e.animClip.empty()) continue;
         float speed = std::isfinite(e.animSpeed) && e.animSpeed > 0.0f ? e.animSpeed : 0.0f;
         e.animPhase += dt * 1000.0f * speed / len;
-        bool timeUp = e.animDurMs > 0 && (int64_t)w.now + (int64_t)(dt * 1000.0f) - e.animStart >= e.animDurMs;
+        bool timeUp =
+            e.animDurMs > 0 && (int64_t)w.now + (int64_t)(dt * 1000.0f) - e.animStart >= e.animDurMs;
         if (e.animLoop && !timeUp) {
             e.animPhase -= std::floor(e.animPhase);
         } else if (e.animPhase >= 1.0f || timeUp) {

@@ -256,6 +256,7 @@ FrameRec& BeginFrame() {
     fr.index = (int)gRec.frames.size() - 1;
     fr.now = gWorld.now;
     gWorld.frameIndex = fr.index;
+    gWorld.disabledInputs.clear();
     for (Entity& e : gWorld.entities)
         e.velSetThisFrame = false;
     return fr;

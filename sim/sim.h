@@ -30,9 +30,15 @@ struct Entity {
     bool invincible = false;
     bool canRagdoll = true;
     bool ragdoll = false;
+    int ragdollUntil = 0; // game time the ragdoll may end, ms (it lasts until the body lies still)
+    int knocks = 0;       // times a flying body has knocked this ped down
     bool collision = true;
     bool pinned = false;
     int attachedTo = 0;
+    Vec attachOffset;   // in the parent's frame: side (x), forward (y), up (z), m
+    Vec attachRot;      // pitch, roll, heading relative to the parent, degrees
+    int related = 0;    // a handle the game ties to this ped until its release call; 0 none
+    float spin = 0;     // heading rate, degrees per second (an off-centre push sets a body turning)
     float moveRate = 1.0f;
     std::string animDict, animClip; // clip being played, empty for none
     int animStart = 0;              // game time the clip started, ms
@@ -43,6 +49,14 @@ struct Entity {
     int hide = 0; // last hide request value
     int hideCompanion = 0;
     bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
+    int ragdollUntil = 0;         // game time a ragdoll ends, ms (a dead ped stays down)
+};
+
+// What a ray probe found, kept until the end of the frame that started it.
+struct ProbeHit {
+    bool hit = false;
+    Vec pos, normal;
+    int entity = 0; // 0: terrain or a box
 };
 
 struct Box {
@@ -74,6 +88,12 @@ struct World {
     uint32_t chaos = 0;
     // Asset dictionaries: frame a name was first requested (-1: never).
     std::vector<std::pair<std::string, int>> requested;
+    // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
+    int txdLoadRequests = 3;
+    std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // Ray probes started in the current frame; a probe's handle is its index + 1.
+    std::vector<ProbeHit> probes;
+    int probeFrame = -1;
     int frameIndex = 0;
 
     void Reset();
@@ -85,7 +105,14 @@ struct World {
     float GroundAt(float x, float y, float z) const;
     int AddPed(Vec pos, int health = 200);
     int AddWagon(Vec pos);
+    // Inputs disabled for the current frame (host input hashes); cleared as a frame begins.
+    std::vector<uint32_t> disabledInputs;
 };
+
+// Mass of an entity for pushes and knocks, kg.
+float Mass(const Entity& e);
+// A heading brought into [-180, 180] degrees; 0 for a value that is not finite.
+float Heading(float deg);
 
 // ---- Recorder ----------------------------------------------------------------------------
 
@@ -114,6 +141,7 @@ struct SpriteItem {
     std::string dict, name;
     float x = 0, y = 0, w = 0, h = 0, rot = 0;
     Colour c;
+    bool loaded = false; // its texture dictionary was loaded: the game shows it
 };
 
 struct MarkerItem {
@@ -132,6 +160,21 @@ struct FxItem {
     std::string asset, name; // particle asset selected for the effect, effect name
     Vec pos;
     float scale = 0;
+};
+
+struct ExplosionItem {
+    Vec pos;
+    int type = 0;
+    float scale = 0;
+};
+
+// Damage a ped took this frame, from a damage call or an explosion.
+struct DamageItem {
+    int entity = 0;
+    int amount = 0;
+    int healthAfter = 0;
+    bool killed = false;    // this damage killed it
+    bool explosion = false; // dealt by an explosion rather than a damage call
 };
 
 struct ShakeItem {
@@ -153,7 +196,9 @@ struct FrameRec {
     std::vector<int> mediaResults;   // what each media command answered (0: success)
     std::vector<FxItem> effects;     // one-shot particle effects
     std::vector<ShakeItem> shakes;   // gameplay camera shakes
-    double pluginMs = 0;             // time spent in the plugin's frame
+    std::vector<ExplosionItem> explosions;
+    std::vector<DamageItem> damage;
+    double pluginMs = 0; // time spent in the plugin's frame
 };
 
 struct Recorder {

@@ -56,6 +56,14 @@ float World::GroundAt(float x, float y, float z) const {
     return g;
 }
 
+float Heading(float deg) {
+    if (!std::isfinite(deg)) return 0.0f;
+    deg = std::fmod(deg, 360.0f);
+    if (deg > 180.0f) deg -= 360.0f;
+    if (deg < -180.0f) deg += 360.0f;
+    return deg;
+}
+
 static int NextHandle(const World& w) {
     int h = 1;
     for (const Entity& e : w.entities)
@@ -96,7 +104,6 @@ static void GameTimer(const Call& c) {
 static void FrameTime(const Call& c) {
     c.RetFloat(W().frameTime);
 }
-static void DisableAction(const Call&) {}
 static void ScreenResolution(const Call& c) {
     int* w = c.P<int>(0);
     int* h = c.P<int>(1);
@@ -107,7 +114,6 @@ static void ScreenResolution(const Call& c) {
 static NativeReg r1{N_PLAYER_PED_ID, "player ped", PlayerPedId};
 static NativeReg r2{N_GAME_TIMER, "game timer", GameTimer};
 static NativeReg r3{N_FRAME_TIME, "frame time", FrameTime};
-static NativeReg r4{N_DISABLE_ACTION, "disable input action", DisableAction};
 static NativeReg r5{N_SCREEN_RESOLUTION, "screen resolution", ScreenResolution};
 
 // ---- Camera --------------------------------------------------------------------------------
@@ -249,6 +255,7 @@ static void DrawSprite(const Call& c) {
     s.h = c.F(5);
     s.rot = c.F(6);
     s.c = {c.I(7), c.I(8), c.I(9), c.I(10)};
+    s.loaded = TxdLoaded(s.dict);
     Rec().Cur().sprites.push_back(s);
 }
 static void DrawMarker(const Call& c) {

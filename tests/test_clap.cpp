@@ -320,7 +320,8 @@ TEST_F(ClapTest, DustRingCountIsLimited) {
         const char* ini;
         int puffs;
     };
-    for (Row r : {Row{"ShockFxCount=0\n", 0}, Row{"ShockFxCount=-5\n", 0}, Row{"ShockFxCount=2147483647\n", 160}}) {
+    for (Row r :
+         {Row{"ShockFxCount=0\n", 0}, Row{"ShockFxCount=-5\n", 0}, Row{"ShockFxCount=2147483647\n", 160}}) {
         Start(r.ini);
         sim::W().ptfxLoadFrames = 0;
         Tap(kClap);

@@ -20,10 +20,13 @@
 #include "host/text.h"
 #include "ui/diag.h"
 #include "ui/draw.h"
+#include "ui/numbers.h"
 #include "ui/sound.h"
 #include "flight/flight.h"
 #include "host/entry.h"
 #include "strength/clap.h"
+#include "strength/combat.h"
+#include "strength/grab.h"
 #include "strength/slam.h"
 
 // ---- Context and state -------------------------------------------------------------------
@@ -65,10 +68,11 @@ void ShowMsg(const char* text, int now, int ms) {
 
 // ---- Power switch ------------------------------------------------------------------------
 
-static void PowerSwitch(int playerPed, int now) {
+static void PowerSwitch(const Frame& f) {
+    int playerPed = f.playerPed;
     gSuper = !gSuper;
     gMsgOn = gSuper;
-    gMsgUntil = AddMs(now, 2500);
+    gMsgUntil = AddMs(f.now, 2500);
     if (gSuper) {
         SfxPlay("vantorex_on");
         gHealthSet = false;
@@ -76,6 +80,8 @@ static void PowerSwitch(int playerPed, int now) {
     }
     // Switched off: release what the powers hold, in this order.
     //   frozen peds (freeze breath), then the held entity (grab), then the flags below.
+    ReleaseGrab(f);
+    ReleaseCombo(f);
     if (gAnimOn) {
         invokeV(N_CLEAR_TASKS, playerPed, 1, 1);
         gAnimOn = false;
@@ -139,7 +145,7 @@ void update() {
         gBooted = true;
         WriteDiag();
     }
-    if (KeyJP(KEY_TOGGLE)) PowerSwitch(f.playerPed, f.now);
+    if (KeyJP(KEY_TOGGLE)) PowerSwitch(f);
     if (f.now < gMsgUntil)
         DrawTxt(gMsgOn ? "VANTOREX: ACTIVE" : "VANTOREX: OFF", 0.42f, 0.40f, 235, 50, 40, 235);
 
@@ -153,10 +159,7 @@ void update() {
     float dt = invoke<float>(N_FRAME_TIME);
     gDt = (dt > 0.0f && dt <= 0.1f) ? dt : 0.016f;
 
-    if (!gHeadDone) {
-        gHeadBoneId = EyeBoneSpace != 0 ? 57278 : -1;
-        gHeadDone = 1;
-    }
+    ChooseHeadBone();
 
     PlayerVitals(f.playerPed);
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
@@ -170,9 +173,12 @@ void update() {
 
     // Sections, in this fixed order.
     //  1 super strength switch, then the message line
+    StrengthSwitch(f);
     MessageLine(f);
     //  2 melee combo
+    MeleeCombo(f);
     //  3 grab, hold, throw, grab slam
+    GrabStep(f);
     //  4 x-ray switch and display
     //  5 run speed on the ground
     RunSpeed(f);
@@ -191,4 +197,5 @@ void update() {
     LandingRule(f);
     // 14 HUD panel
     // 15 damage numbers
+    DamageNumbers(f);
 }

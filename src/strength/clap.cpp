@@ -4,7 +4,7 @@
 //
 // Index
 //   State
-//   Clip with a duration
+//   The clap clip
 //   The blast
 //   The clap section
 //   Shock-wave drawing
@@ -30,24 +30,17 @@
 
 // ---- State -------------------------------------------------------------------------------
 
-int gNextClap = 0;            // earliest time of the next clap, ms
-int gClapPressedAt = 0;       // time of the last accepted press, ms
-int gClapAnimUntil = 0;       // end of the clap clip window, ms
-int gClapBlastAt = 0;         // latest time of the pending blast, ms
-bool gClapPending = false;    // a blast is pending (a stamp of 0 is a valid time)
-int gShockUntil = 0;          // end of the shock-wave drawing, ms
-V3 gShockPos = {0, 0, 0};     // centre of the shock wave
-float gShockRadius = 10.0f;   // radius of the shock-wave drawing, m
-const int kMaxShockFx = 160;  // dust puffs per clap at most
+int gNextClap = 0;           // earliest time of the next clap, ms
+int gClapPressedAt = 0;      // time of the last accepted press, ms
+int gClapAnimUntil = 0;      // end of the clap clip window, ms
+int gClapBlastAt = 0;        // latest time of the pending blast, ms
+bool gClapPending = false;   // a blast is pending (a stamp of 0 is a valid time)
+int gShockUntil = 0;         // end of the shock-wave drawing, ms
+V3 gShockPos = {0, 0, 0};    // centre of the shock wave
+float gShockRadius = 10.0f;  // radius of the shock-wave drawing, m
+const int kMaxShockFx = 160; // dust puffs per clap at most
 
-// ---- Clip with a duration ----------------------------------------------------------------
-
-void PlayAnimDur(int ped, const char* dict, const char* clip, int durationMs, int flags) {
-    if (!dict[0] || !clip[0]) return;
-    invokeV(N_REQUEST_ANIM_DICT, dict);
-    if (!invoke<int>(N_ANIM_DICT_LOADED, dict)) return;
-    invokeV(N_PLAY_ANIM, ped, dict, clip, 8.0f, -8.0f, durationMs, flags, 0.0f, 0, 0, 0, nullptr, 0);
-}
+// ---- The clap clip ----------------------------------------------------------------------
 
 static void PlayClap(int playerPed) {
     PlayAnimDur(playerPed, ClapAnimDict, ClapAnim, ClapAnimMs, 48);
@@ -57,8 +50,8 @@ static void PlayClap(int playerPed) {
 
 static void Marker(unsigned type, V3 p, V3 size, int r, int g, int b, int a) {
     if (!Finite(p) || !Finite(size)) return;
-    invokeV(N_DRAW_MARKER, type, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size.x, size.y, size.z, r, g,
-            b, a, 0, 0, 2, 0, nullptr, nullptr, 0);
+    invokeV(N_DRAW_MARKER, type, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size.x, size.y, size.z, r,
+            g, b, a, 0, 0, 2, 0, nullptr, nullptr, 0);
 }
 
 // A ring of ShockFxCount puffs, 2.2 m out, when the particle asset is loaded. The asset is
@@ -71,8 +64,8 @@ static void DustRing(V3 c) {
     for (int i = 0; i < n; ++i) {
         float a = (float)i * 6.2831853f / (float)n;
         invokeV(N_USE_PTFX_ASSET, (const char*)ShockFxAsset);
-        invokeV(N_PTFX_AT, (const char*)ShockFxName, c.x + 2.2f * cosf(a), c.y + 2.2f * sinf(a), c.z + 0.1f, 0.0f,
-                0.0f, 0.0f, 1.6f, 0, 0, 0);
+        invokeV(N_PTFX_AT, (const char*)ShockFxName, c.x + 2.2f * cosf(a), c.y + 2.2f * sinf(a), c.z + 0.1f,
+                0.0f, 0.0f, 0.0f, 1.6f, 0, 0, 0);
     }
 }
 
@@ -130,7 +123,8 @@ void ThunderclapStep(const Frame& f) {
     if (KeyJP(KEY_CLAP) && f.now >= gNextClap) {
         PlayClap(f.playerPed);
         if (std::isfinite(ClapAnimSpeed))
-            invokeV(N_ANIM_SPEED, f.playerPed, (const char*)ClapAnimDict, (const char*)ClapAnim, ClapAnimSpeed);
+            invokeV(N_ANIM_SPEED, f.playerPed, (const char*)ClapAnimDict, (const char*)ClapAnim,
+                    ClapAnimSpeed);
         gClapPressedAt = f.now;
         gClapAnimUntil = AddMs(f.now, (int64_t)ClapAnimMs + 350);
         gClapBlastAt = AddMs(f.now, ClapWindupMs);

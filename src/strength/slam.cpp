@@ -5,6 +5,7 @@
 // Index
 //   State
 //   Slam
+//   Grab slam and its second blast
 //   The key section
 //   The landing rule
 
@@ -17,15 +18,21 @@
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "host/safe.h"
 #include "host/world.h"
+#include "strength/combat.h"
+#include "strength/grab.h"
 #include "strength/impact.h"
 #include "strength/internal.h"
+#include "ui/numbers.h"
 #include "ui/sound.h"
 
 // ---- State -------------------------------------------------------------------------------
 
 bool gHeroPending = false; // a hero dive is under way: the next hard landing is a hero slam
 bool gWasAir = false;      // airborne in the previous frame that reached the landing rule
+int gSlamEnt = 0;          // slammed ped whose second blast is pending, 0 for none
+int gSlamAt = 0;           // time of that blast, ms
 
 // ---- Slam --------------------------------------------------------------------------------
 
@@ -57,6 +64,70 @@ void Slam(int playerPed, V3 c, float R, float F) {
     }
 }
 
+// ---- Grab slam and its second blast ------------------------------------------------------
+
+void SlamGrabbed(int playerPed, V3 origin, V3 dir, int now) {
+    int e = gGrabbed;
+    if (e == 0) return;
+    int kind = gGrabType;
+    gGrabbed = 0;
+    if (!EntityExists(e)) return;
+    if (invoke<int>(N_IS_ATTACHED, e)) invokeV(N_DETACH, e, 1, 0);
+    invokeV(N_CLEAR_TASKS, playerPed, 1, 1);
+    if (MeleeAnimsOn) PlayAnimOn(playerPed, GrabAnimDict, SlamGrabAnim, 0);
+
+    // Into the ground just ahead: looking down puts the point lower.
+    V3 s = Add(origin, Scale(dir, 1.6f));
+    if (kind == ENTITY_PED) {
+        if (invoke<int>(N_IS_ATTACHED, e)) invokeV(N_DETACH, e, 1, 0);
+        invokeV(N_SET_COLLISION, e, 1, 0);
+        invokeV(N_SET_CAN_RAGDOLL, e, 1);
+        if (Finite(s)) invokeV(N_SET_COORDS, e, s.x, s.y, s.z + 1.1f, 0, 0, 0);
+        RagdollPed(e, 8000);
+        SetVelocity(e, {dir.x * 5.0f, dir.y * 5.0f, -SlamSpeed});
+        DamagePed(e, GrabSlamDamage, playerPed);
+        if (Finite(s)) PushDamageNumber(s, GrabSlamDamage / 4, now);
+        gSlamEnt = e;
+        gSlamAt = AddMs(now, SlamImpactMs);
+    } else {
+        SetVelocity(e, {dir.x * 6.0f, dir.y * 6.0f, -25.0f});
+    }
+    Slam(playerPed, s, GrabSlamRadius, GrabSlamForce);
+    SfxPlay("grab_slam");
+}
+
+// Where the slammed ped lies once SlamImpactMs have passed: a second blast that pushes
+// along the full direction from the ped plus 0.4 of the force upwards, sparing the player
+// and the ped itself. A ped that has vanished cancels it.
+void DelayedSlamBlast(const Frame& f) {
+    if (gSlamEnt == 0 || DiffMs(f.now, gSlamAt) < 0) return;
+    int slammed = gSlamEnt;
+    gSlamEnt = 0;
+    if (!EntityExists(slammed)) return;
+    V3 b = EntityPos(slammed);
+    if (!Finite(b)) return;
+    Explosion(b, SlamExplosionType, 0.0f, 1, 1, 0.9f);
+    Impact(b, 2.0f);
+    Shake("LARGE_EXPLOSION_SHAKE", 0.8f);
+
+    const float R = GrabSlamRadius, G = GrabSlamForce;
+    if (!std::isfinite(R)) return;
+    int peds[256];
+    int n = FindPeds(f.playerPed, peds, 256, true);
+    for (int i = 0; i < n; ++i) {
+        int p = peds[i];
+        if (p == slammed) continue;
+        V3 d = Sub(EntityPos(p), b);
+        float D = Len(d);
+        if (!(D >= 0.1f && D <= R)) continue;
+        V3 u = NormOrZero(d);
+        float k = (R - D) / R;
+        RagdollPed(p, 2500);
+        V3 push = {u.x * G * k, u.y * G * k, (u.z + 0.4f) * G * k};
+        if (Finite(push)) PushEntity(p, push);
+    }
+}
+
 // ---- The key section ---------------------------------------------------------------------
 
 // A jump forward along the camera and up, from the ground only. Looking down or up shortens
@@ -65,8 +136,7 @@ static void Leap(const Frame& f) {
     bool pressed = KeyJP(KEY_LEAP); // tracked in every frame, also when the leap is refused
     if (!pressed || f.airborne || gFlying) return;
     SfxPlay("leap");
-    V3 v = {gCamFwd.x * LeapFwd, gCamFwd.y * LeapFwd, LeapUp};
-    if (Finite(v)) invokeV(N_SET_VELOCITY, f.playerPed, v.x, v.y, v.z);
+    SetVelocity(f.playerPed, {gCamFwd.x * LeapFwd, gCamFwd.y * LeapFwd, LeapUp});
     Impact(gPlayerPos, 1.5f);
     Shake("MEDIUM_EXPLOSION_SHAKE", 0.4f);
 }
@@ -74,7 +144,7 @@ static void Leap(const Frame& f) {
 // Straight down out of the air; flight ends and the landing rule makes the impact.
 static void Dive(int playerPed, float speed) {
     gVel = {0, 0, -speed};
-    invokeV(N_SET_VELOCITY, playerPed, 0.0f, 0.0f, -speed);
+    SetVelocity(playerPed, gVel);
     gFlying = false;
 }
 
@@ -82,7 +152,10 @@ void SlamKeys(const Frame& f) {
     Leap(f);
     DrawShockWave(f);
     if (KeyJP(KEY_SLAM)) {
-        if (f.airborne) Dive(f.playerPed, 70.0f);
+        if (gGrabbed != 0)
+            SlamGrabbed(f.playerPed, gPlayerPos, gCamFwd, f.now); // in the air too
+        else if (f.airborne)
+            Dive(f.playerPed, 70.0f);
     }
     if (KeyJP(KEY_HERO)) {
         if (f.airborne) {
