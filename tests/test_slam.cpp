@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "strength_fixture.h"
 
 namespace {
 
@@ -303,6 +304,161 @@ TEST_F(SlamTest, SoftLandingKeepsTheHeroSlamPending) {
     EXPECT_EQ(ExplosionsIn(LastFrame()), 1);
     ExpectSlamPush(ped, LastFrame(), {0, 0, 1.0f}, {0, 15.0f, 0}, 18.0f, 1150.0f);
     EXPECT_FALSE(G<bool>("gHeroPending"));
+}
+
+} // namespace
+
+// ---- Grab slam ------------------------------------------------------------------------------------------
+
+namespace {
+
+class GrabSlamTest : public StrengthFixture {
+  protected:
+    static constexpr int kV = 86;
+    // Powers on, strength off (the grab does not need it), a still world: the slammed ped
+    // lies where it was placed, so the second blast's centre is known.
+    void Ready(const std::string& ini = "", sim::Vec player = {0, 0, 0}) {
+        Start(ini, false);
+        sim::W().physics = false;
+        sim::W().Player().pos = player;
+        Run(1);
+    }
+    static const sim::ExplosionItem* Blast(int f) {
+        const auto& x = sim::Rec().frames[(size_t)f].explosions;
+        return x.size() == 1 ? &x[0] : nullptr;
+    }
+};
+
+TEST_F(GrabSlamTest, PedIsDrivenIntoTheGroundHurtAndBlastsTwice) {
+    Ready("CamShake=1\n");
+    int ped = Ped(0, 2.5f);
+    int near = Ped(3.0f, 1.6f); // 3 m from the slam point, 3.2 m from where the ped lies
+    Tap(kG);
+    ASSERT_EQ(G<int>("gGrabbed"), ped);
+    int f = Tap(kV);
+    int now = sim::Rec().frames[(size_t)f].now;
+    EXPECT_EQ(G<int>("gGrabbed"), 0);
+
+    // The player: tasks cleared, then the slam clip.
+    EXPECT_EQ(On(N_CLEAR_TASKS, Player(), f).size(), 1u);
+    EXPECT_EQ(Clips(Player(), f), std::vector<std::string>{"attack_shake_att#0"});
+    // The ped: let go, colliding, allowed to ragdoll, placed 1.1 m above the slam point
+    // 1.6 m ahead, ragdolled, driven down and hurt.
+    EXPECT_EQ(On(N_DETACH, ped, f).size(), 1u);
+    ASSERT_EQ(On(N_SET_COLLISION, ped, f).size(), 1u);
+    EXPECT_EQ(ArgI(On(N_SET_COLLISION, ped, f)[0], 1), 1);
+    ASSERT_EQ(On(N_SET_CAN_RAGDOLL, ped, f).size(), 1u);
+    EXPECT_EQ(ArgI(On(N_SET_CAN_RAGDOLL, ped, f)[0], 1), 1);
+    const sim::NativeCall* place = On(N_SET_COORDS, ped, f).at(0);
+    EXPECT_NEAR(ArgF(place, 1), 0, 1e-5f);
+    EXPECT_NEAR(ArgF(place, 2), 1.6f, 1e-5f);
+    EXPECT_NEAR(ArgF(place, 3), 1.1f, 1e-5f);
+    EXPECT_EQ(ArgI(On(N_RAGDOLL, ped, f).at(0), 2), 8000);
+    const sim::NativeCall* v = On(N_SET_VELOCITY, ped, f).at(0);
+    EXPECT_NEAR(ArgF(v, 1), 0, 1e-5f);
+    EXPECT_NEAR(ArgF(v, 2), 5.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(ArgF(v, 3), -42.0f);
+    const sim::NativeCall* dmg = On(N_DAMAGE_PED, ped, f).at(0);
+    EXPECT_EQ(ArgI(dmg, 1), 500);
+    EXPECT_EQ(ArgI(dmg, 4), Player());
+    EXPECT_EQ(Waves(f), std::vector<std::string>{"grab_slam"});
+
+    // The first blast at the slam point: the Slam push with the grab-slam radius and force,
+    // the slammed ped included.
+    const sim::ExplosionItem* x1 = Blast(f);
+    ASSERT_NE(x1, nullptr);
+    EXPECT_NEAR(x1->pos.y, 1.6f, 1e-5f);
+    EXPECT_NEAR(x1->pos.z, 0, 1e-5f);
+    ExpectSlamPush(near, f, {0, 1.6f, 0}, {3.0f, 1.6f, 0}, 8.0f, 500.0f);
+    ExpectSlamPush(ped, f, {0, 1.6f, 0}, {0, 1.6f, 1.1f}, 8.0f, 500.0f);
+    EXPECT_FLOAT_EQ(sim::Rec().frames[(size_t)f].shakes.at(0).amplitude, 0.9f);
+    EXPECT_EQ(G<int>("gSlamEnt"), ped);
+    EXPECT_EQ(G<int>("gSlamAt"), now + 260);
+
+    // The number: a quarter of the damage, at the slam point.
+    EXPECT_EQ(sim::Rec().Texts("+125", f + 1).size(), 1u);
+
+    // The second blast, 260 ms later where the ped lies: along the full direction plus 0.4
+    // of the force upwards; the slammed ped and the player are spared.
+    int second = -1;
+    for (int i = 0; i < 30 && second < 0; ++i) {
+        Run(1);
+        if (Blast(LastFrame())) second = LastFrame();
+    }
+    ASSERT_GE(second, 0);
+    int at = sim::Rec().frames[(size_t)second].now;
+    EXPECT_GE(at, now + 260);
+    EXPECT_LT(sim::Rec().frames[(size_t)second - 1].now, now + 260);
+    const sim::ExplosionItem* x2 = Blast(second);
+    EXPECT_NEAR(x2->pos.y, 1.6f, 1e-4f);
+    EXPECT_NEAR(x2->pos.z, 1.1f, 1e-4f);
+    EXPECT_EQ(x2->type, 4);
+    const auto& shakes = sim::Rec().frames[(size_t)second].shakes;
+    ASSERT_EQ(shakes.size(), 1u);
+    EXPECT_EQ(shakes[0].name, "LARGE_EXPLOSION_SHAKE");
+    EXPECT_FLOAT_EQ(shakes[0].amplitude, 0.8f);
+    EXPECT_TRUE(On(N_PUSH, ped, second).empty());
+    EXPECT_TRUE(On(N_RAGDOLL, Player(), second).empty());
+    const sim::NativeCall* p2 = On(N_PUSH, near, second).at(0);
+    float dx = 3.0f, dz = -1.1f, D = std::sqrt(dx * dx + dz * dz), k = (8.0f - D) / 8.0f;
+    EXPECT_NEAR(ArgF(p2, 2), dx / D * 500 * k, 1e-2f);
+    EXPECT_NEAR(ArgF(p2, 3), 0, 1e-3f);
+    EXPECT_NEAR(ArgF(p2, 4), (dz / D + 0.4f) * 500 * k, 1e-2f);
+    EXPECT_EQ(ArgI(On(N_RAGDOLL, near, second).at(0), 2), 2500);
+    EXPECT_EQ(G<int>("gSlamEnt"), 0);
+    Run(30);
+    for (int i = second + 1; i <= LastFrame(); ++i)
+        EXPECT_EQ(Blast(i), nullptr);
+}
+
+// While holding, the slam key slams what is held even in the air: no dive.
+TEST_F(GrabSlamTest, SlamKeyWhileHoldingInTheAirSlamsTheHeldPed) {
+    Ready("", {0, 0, 20});
+    int ped = sim::W().AddPed({0, 2.5f, 20}, 100000);
+    Tap(kG);
+    ASSERT_EQ(G<int>("gGrabbed"), ped);
+    int f = Tap(kV);
+    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_TRUE(On(N_SET_VELOCITY, Player(), f).empty()) << "no dive";
+    ASSERT_NE(Blast(f), nullptr);
+    EXPECT_NEAR(Blast(f)->pos.z, 20.0f, 1e-4f);
+    EXPECT_EQ(G<int>("gSlamEnt"), ped);
+}
+
+TEST_F(GrabSlamTest, WagonIsDrivenDownWithOneBlastOnly) {
+    Ready();
+    int w = Wagon(0, 3.0f);
+    Tap(kG);
+    ASSERT_EQ(G<int>("gGrabbed"), w);
+    ASSERT_EQ(G<int>("gGrabType"), 2);
+    int f = Tap(kV);
+    const sim::NativeCall* v = On(N_SET_VELOCITY, w, f).at(0);
+    EXPECT_NEAR(ArgF(v, 1), 0, 1e-5f);
+    EXPECT_NEAR(ArgF(v, 2), 6.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(ArgF(v, 3), -25.0f);
+    EXPECT_TRUE(On(N_SET_COORDS, w, f).empty());
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
+    EXPECT_NE(Blast(f), nullptr);
+    EXPECT_EQ(G<int>("gSlamEnt"), 0);
+    Run(40);
+    for (int i = f + 1; i <= LastFrame(); ++i)
+        EXPECT_EQ(Blast(i), nullptr);
+    for (const sim::FrameRec& r : sim::Rec().frames)
+        for (const sim::TextItem& t : r.texts)
+            EXPECT_NE(t.text[0], '+') << "no damage number";
+}
+
+TEST_F(GrabSlamTest, VanishedPedCancelsTheSecondBlast) {
+    Ready();
+    int ped = Ped(0, 2.5f);
+    Tap(kG);
+    int f = Tap(kV);
+    ASSERT_NE(Blast(f), nullptr);
+    E(ped).exists = false;
+    Run(30);
+    for (int i = f + 1; i <= LastFrame(); ++i)
+        EXPECT_EQ(Blast(i), nullptr);
+    EXPECT_EQ(G<int>("gSlamEnt"), 0);
 }
 
 } // namespace
