@@ -15,7 +15,6 @@
 #include <cstdint>
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -48,12 +47,6 @@ static void PlayClap(int playerPed) {
 
 // ---- The blast ---------------------------------------------------------------------------
 
-static void Marker(unsigned type, V3 p, V3 size, int r, int g, int b, int a) {
-    if (!Finite(p) || !Finite(size)) return;
-    invokeV(N_DRAW_MARKER, type, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size.x, size.y, size.z, r,
-            g, b, a, 0, 0, 2, 0, nullptr, nullptr, 0);
-}
-
 // A ring of ShockFxCount puffs, 2.2 m out, when the particle asset is loaded. The asset is
 // selected before every puff: the selection holds for the next effect only.
 static void DustRing(V3 c) {
@@ -74,7 +67,7 @@ void Thunderclap(int playerPed, V3 c, int now) {
     SoundFE(ClapSound, ClapSoundSet);
     Explosion(c, SlamExplosionType, 0.0f, 1, 1, 0.9f);
     Shake("LARGE_EXPLOSION_SHAKE", 1.0f);
-    Marker(H_MK_SPHERE, {c.x, c.y, c.z + 1.2f}, {0.9f, 0.9f, 0.9f}, 255, 255, 255, 120);
+    Sphere({c.x, c.y, c.z + 1.2f}, 0.9f, 255, 255, 255, 120);
     gShockPos = c;
     gShockUntil = AddMs(now, ShockDurMs);
     gShockRadius = ClapRadius;
@@ -166,23 +159,22 @@ static void ShockSprite(double rem, float R) {
     int alpha = ToInt((1.0f - 0.5f * p) * 235.0f);
     if (!std::isfinite(w) || !std::isfinite(w * flat)) return;
     SpriteWorld(name, gShockPos, w, w * flat, alpha);
-    invokeV(N_DRAW_LIGHT, gShockPos.x, gShockPos.y, gShockPos.z + 0.4f, 150, 210, 255, w * 0.5f + 3.0f, 2.2f);
+    PointLight(Add(gShockPos, {0, 0, 0.4f}), 150, 210, 255, w * 0.5f + 3.0f, 2.2f);
 }
 
 // Without the sprites: two cylinders growing outwards, fading, and a shrinking flash.
 static void ShockMarkers(double rem, float R) {
     float q = ShockDurMs > 0 ? Clamp01(1.0 - rem / (double)ShockDurMs) : 1.0f;
     float outer = R * 1.6f * q + 0.8f;
-    Marker(H_MK_CYLINDER, Add(gShockPos, {0, 0, 0.12f}), {outer, outer, 0.16f}, 170, 215, 255,
-           ToInt(105.0f * (1.0f - q)));
+    if (std::isfinite(outer))
+        Cylinder(Add(gShockPos, {0, 0, 0.12f}), outer, 0.16f, 170, 215, 255, ToInt(105.0f * (1.0f - q)));
+    // The inner ring grows 1.6 times as fast and is gone once q reaches 0.625.
     float q2 = 1.6f * q < 1.0f ? 1.6f * q : 1.0f;
     int a2 = ToInt(70.0f * (1.0f - q2));
-    if (a2 > 0) {
-        float inner = R * 1.6f * q2 + 0.5f;
-        Marker(H_MK_CYLINDER, Add(gShockPos, {0, 0, 0.3f}), {inner, inner, 0.12f}, 255, 255, 255, a2);
-    }
-    float s = 0.8f * (1.0f - q) + 0.25f;
-    Marker(H_MK_SPHERE, gShockPos, {s, s, s}, 255, 255, 255, ToInt(140.0f * (1.0f - q)));
+    float inner = R * 1.6f * q2 + 0.5f;
+    if (a2 > 0 && std::isfinite(inner))
+        Cylinder(Add(gShockPos, {0, 0, 0.3f}), inner, 0.12f, 255, 255, 255, a2);
+    Sphere(gShockPos, 0.8f * (1.0f - q) + 0.25f, 255, 255, 255, ToInt(140.0f * (1.0f - q)));
 }
 
 void DrawShockWave(const Frame& f) {

@@ -41,6 +41,11 @@ void Sphere(V3 p, float s, int r, int g, int b, int a) {
             a, 0, 0, 2, 0, nullptr, nullptr, 0);
 }
 
+void Cylinder(V3 p, float w, float h, int r, int g, int b, int a) {
+    invokeV(N_DRAW_MARKER, H_MK_CYLINDER, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, w, w, h, r, g, b,
+            a, 0, 0, 2, 0, nullptr, nullptr, 0);
+}
+
 void PointLight(V3 p, int r, int g, int b, float reach, float strength) {
     invokeV(N_DRAW_LIGHT, p.x, p.y, p.z, r, g, b, reach, strength);
 }
