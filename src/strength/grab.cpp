@@ -35,7 +35,7 @@ int gThrownUntil = 0;
 V3 gThrowDir = {0, 0, 0};
 float gThrowSpd = 0.0f;
 
-constexpr float kHoldGain = 14.0f;    // a held wagon closes the gap to its hold point at 14 per second
+constexpr float kHoldGain = 14.0f;     // a held wagon closes the gap to its hold point at 14 per second
 constexpr float kHoldMaxSpeed = 30.0f; // m/s
 constexpr int kThrownFollowMs = 220;   // a thrown ped is kept on its flight line this long
 
@@ -104,7 +104,8 @@ static void HoldBody(int entity, int kind, V3 p, V3 h) {
 static void HoldLoop(const Frame& f) {
     if (!MeleeAnimsOn || !GrabAnimDict[0] || !HoldAnimAtt[0] || gFlying) return;
     if (DiffMs(gClapAnimUntil, f.now) > 0) return; // the clap clip runs
-    if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)GrabAnimDict, (const char*)HoldAnimAtt, 3)) return;
+    if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)GrabAnimDict, (const char*)HoldAnimAtt, 3))
+        return;
     PlayAnimOn(f.playerPed, GrabAnimDict, HoldAnimAtt, 49);
 }
 
