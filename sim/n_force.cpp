@@ -1,6 +1,8 @@
-// Forces on entities: pushes change an entity's velocity by force over mass, ragdolls let a
-// ped fall limp for a time and get up again (unless it is dead).
+// Forces on entities: pushes change an entity's velocity by force over mass (and set it
+// turning when they act off its centre), ragdolls let a ped fall limp for a time and get up
+// again (unless it is dead), and fast bodies knock down the peds they fly into.
 
+#include <cmath>
 #include <cstdint>
 
 #include "host/natives.h"
@@ -8,25 +10,43 @@
 
 namespace sim {
 
-static float Mass(const Entity& e) {
+float Mass(const Entity& e) {
     return e.kind == kVehicle ? 1200.0f : 80.0f; // kg
 }
 
-// (entity, 1, fx, fy, fz, 0, 0, 0, 0, 0, 1, 1, 0, 1): an impulse at the centre.
+// Turning resistance about the vertical axis, kg m^2.
+static float Inertia(const Entity& e) {
+    return e.kind == kVehicle ? 2400.0f : 15.0f;
+}
+
+// (entity, 1, fx, fy, fz, ox, oy, oz, 0, 0, 1, 1, 0, 1): an impulse in world axes, N s, acting
+// at the offset (the body's own frame) from its centre; off the centre it also turns the body
+// about z.
 static void Push(const Call& c) {
     Entity* e = W().Find(c.I(0));
     if (!e || !e->exists || e->pinned || e->attachedTo != 0) return;
+    Vec f{c.F(2), c.F(3), c.F(4)};
+    if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.z)) return;
     float m = Mass(*e);
-    e->vel.x += c.F(2) / m;
-    e->vel.y += c.F(3) / m;
-    e->vel.z += c.F(4) / m;
+    e->vel.x += f.x / m;
+    e->vel.y += f.y / m;
+    e->vel.z += f.z / m;
+    float ox = c.F(5), oy = c.F(6);
+    if (std::isfinite(ox) && std::isfinite(oy) && (ox != 0.0f || oy != 0.0f)) {
+        float h = e->rot.z * 0.017453292f;
+        float wx = ox * std::cos(h) - oy * std::sin(h), wy = ox * std::sin(h) + oy * std::cos(h);
+        e->spin += (wx * f.y - wy * f.x) / Inertia(*e) * 57.29578f;
+    }
 }
 
-// (ped, minimum ms, maximum ms, 0, 1, 1, 0): down for the maximum time.
+// (ped, minimum ms, maximum ms, 0, 1, 1, 0): down for the maximum time; a limp body plays no
+// clip.
 static void Ragdoll(const Call& c) {
     Entity* e = W().Find(c.I(0));
     if (!e || !e->exists || e->kind != kPed || !e->canRagdoll) return;
     e->ragdoll = true;
+    e->animDict.clear();
+    e->animClip.clear();
     int64_t until = (int64_t)W().now + (c.I(2) > 0 ? c.I(2) : 0);
     e->ragdollUntil = until > 2147483647LL ? 2147483647 : (int)until;
 }
@@ -41,6 +61,52 @@ static void GetUp(World& w, float) {
     for (Entity& e : w.entities)
         if (e.ragdoll && !e.dead && w.now >= e.ragdollUntil) e.ragdoll = false;
 }
+
+// ---- Knocks ------------------------------------------------------------------------------------
+
+constexpr float kKnockSpeed = 8.0f; // m/s: slower bodies brush past
+constexpr float kKnockReach = 0.9f; // m between the flight line and a ped's body
+constexpr int kKnockRagdollMs = 2500;
+
+// Distance from p to the segment a-b, measured on the body's height as well.
+static float SegmentDistance(Vec a, Vec b, Vec p) {
+    Vec ab{b.x - a.x, b.y - a.y, b.z - a.z}, ap{p.x - a.x, p.y - a.y, p.z - a.z};
+    float l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+    float t = l2 > 1e-8f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / l2 : 0.0f;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    Vec q{a.x + ab.x * t - p.x, a.y + ab.y * t - p.y, a.z + ab.z * t - p.z};
+    return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+}
+
+// A fast body that passed through a standing ped in this step knocks it down and shares its
+// momentum with it. Runs after the integration, on the step each body just made.
+static void Knock(World& w, float dt) {
+    for (Entity& m : w.entities) {
+        if (!m.exists || m.attachedTo != 0 || !m.collision || m.handle == w.playerHandle) continue;
+        float speed = std::sqrt(m.vel.x * m.vel.x + m.vel.y * m.vel.y + m.vel.z * m.vel.z);
+        if (!(speed > kKnockSpeed)) continue;
+        Vec to = m.pos, from{m.pos.x - m.vel.x * dt, m.pos.y - m.vel.y * dt, m.pos.z - m.vel.z * dt};
+        for (Entity& p : w.entities) {
+            if (&p == &m || !p.exists || p.kind != kPed || p.attachedTo != 0 || !p.collision || p.ragdoll ||
+                p.handle == w.playerHandle)
+                continue;
+            if (!(SegmentDistance(from, to, p.pos) <= kKnockReach)) continue;
+            float share = Mass(m) / (Mass(m) + Mass(p));
+            p.vel = {m.vel.x * share, m.vel.y * share, m.vel.z * share + 2.0f};
+            m.vel = {m.vel.x * (1 - share * 0.5f), m.vel.y * (1 - share * 0.5f),
+                     m.vel.z * (1 - share * 0.5f)};
+            if (p.canRagdoll) {
+                p.ragdoll = true;
+                p.ragdollUntil = w.now > 2147483647 - kKnockRagdollMs ? 2147483647 : w.now + kKnockRagdollMs;
+                p.animDict.clear();
+                p.animClip.clear();
+            }
+            ++p.knocks;
+        }
+    }
+}
+
+static StepReg s2{15, Knock};
 
 static NativeReg r1{N_PUSH, "push an entity", Push};
 static NativeReg r2{N_RAGDOLL, "ragdoll a ped", Ragdoll};

@@ -1,6 +1,7 @@
 // The ray probe: a segment tested against the peds (upright boxes; a dead ped lies low),
-// the wagons, the boxes and the flat terrain. The nearest hit wins; the entity the probe
-// was told to ignore is passed through. Results are ready at once and kept for the frame.
+// the wagons, other things (crates), the boxes and the flat terrain. The nearest hit wins;
+// the entity the probe was told to ignore and bodies whose collision is off are passed
+// through. Results are ready at once and kept for the frame.
 
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,9 @@ void Extent(const Entity& e, Vec* lo, Vec* hi) {
     if (e.kind == kVehicle) {
         *lo = {e.pos.x - 1.0f, e.pos.y - 2.2f, e.pos.z};
         *hi = {e.pos.x + 1.0f, e.pos.y + 2.2f, e.pos.z + 2.2f};
+    } else if (e.kind != kPed) {
+        *lo = {e.pos.x - 0.5f, e.pos.y - 0.5f, e.pos.z};
+        *hi = {e.pos.x + 0.5f, e.pos.y + 0.5f, e.pos.z + 1.2f};
     } else if (e.dead) {
         *lo = {e.pos.x - 0.6f, e.pos.y - 0.6f, e.pos.z};
         *hi = {e.pos.x + 0.6f, e.pos.y + 0.6f, e.pos.z + 0.4f};
@@ -83,7 +87,7 @@ ProbeHit Probe(Vec from, Vec to, int ignore) {
         }
     };
     for (const Entity& e : w.entities) {
-        if (!e.exists || e.handle == ignore || (e.kind != kPed && e.kind != kVehicle)) continue;
+        if (!e.exists || e.handle == ignore || !e.collision) continue;
         Vec lo, hi, n;
         float t;
         Extent(e, &lo, &hi);

@@ -10,15 +10,15 @@ namespace sim {
 
 // ---- Gravity and integration -----------------------------------------------------------------
 
-constexpr float kGravity = 9.81f;  // m/s^2
-constexpr float kFriction = 10.0f; // horizontal speed lost on the ground, per second
-constexpr float kOnGround = 0.01f; // m
+constexpr float kGravity = 9.81f;                   // m/s^2
+constexpr float kFriction = 10.0f;                  // horizontal speed lost on the ground, per second
+constexpr float kOnGround = 0.01f;                  // m
 constexpr float kDrag = kGravity / (55.0f * 55.0f); // air drag of a body, 1/m: 55 m/s at most in a fall
 constexpr float kLostBelow = 50.0f; // m under the ground: the game removes a body that fell out
 
 // A velocity set by a native in this frame replaces the game's own for the frame: no
 // gravity, drag or friction on top of it. The ground stops everything that reaches it, except
-// a body whose collision is off. A ragdoll ends once its time is up and the body lies still.
+// a body whose collision is off.
 static void Integrate(World& w, float dt) {
     for (Entity& e : w.entities) {
         if (!e.exists || e.attachedTo != 0 || e.pinned) continue;
@@ -55,9 +55,6 @@ static void Integrate(World& w, float dt) {
             e.pos.z = ground;
             if (e.vel.z < 0.0f) e.vel.z = 0.0f;
         }
-        if (e.ragdoll && !e.dead && w.now >= e.ragdollUntil && resting &&
-            e.vel.x * e.vel.x + e.vel.y * e.vel.y < 0.25f)
-            e.ragdoll = false;
     }
 }
 

@@ -30,8 +30,7 @@ struct Entity {
     bool invincible = false;
     bool canRagdoll = true;
     bool ragdoll = false;
-    int ragdollUntil = 0; // game time the ragdoll may end, ms (it lasts until the body lies still)
-    int knocks = 0;       // times a flying body has knocked this ped down
+    int knocks = 0; // times a flying body has knocked this ped down
     bool collision = true;
     bool pinned = false;
     int attachedTo = 0;

@@ -2,6 +2,7 @@
 // kind, damage numbers, timeout) and the victim clip names.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     EXPECT_EQ(t->c.g, 170);
     EXPECT_EQ(t->c.b, 40);
     EXPECT_EQ(t->c.a, 235);
-    EXPECT_EQ(Text("gMode"), "SUPER STRENGTH");
+    EXPECT_STREQ(G<const char*>("gMode"), "SUPER STRENGTH");
 
     // 1500 ms of message, then off again with its own.
     Run(91);
@@ -70,6 +71,9 @@ struct ChainCase {
     const char* ini;
     std::vector<std::string> clips;
 };
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChainOrder : public ComboTest, public ::testing::WithParamInterface<ChainCase> {};
 
@@ -87,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"every0", "ComboFinisherEvery=0\n", {kC1, kC1, kC1, kC1}},
                       ChainCase{"negative", "ComboFinisherEvery=-3\n", {kC1, kC1, kC1}},
                       ChainCase{"every6", "ComboFinisherEvery=6\n", {kC1, kC2, kC3, kC3, kC3, kFin, kC1}},
-                      ChainCase{"override", "CombatAnimName=my_swing_att\n",
+                      ChainCase{"override",
+                                "CombatAnimName=my_swing_att\n",
                                 {"my_swing_att", "my_swing_att", "my_swing_att", "my_swing_att"}}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -112,13 +117,13 @@ TEST_F(ComboTest, AMissDoesNotAdvanceTheChain) {
     Start("PunchCD=0\n");
     int ped = Ped(0, 2.5f);
     sim::W().physics = false;
-    Attack();      // hit: step 1
+    Attack(); // hit: step 1
     E(ped).pos.x = 6;
-    Attack();      // miss: step 2 played, chain still at 1
+    Attack(); // miss: step 2 played, chain still at 1
     EXPECT_EQ(G<int>("gCombo"), 1);
     E(ped).pos.x = 0;
-    Attack();      // hit: step 2 again
-    Attack();      // hit: step 3
+    Attack(); // hit: step 2 again
+    Attack(); // hit: step 3
     EXPECT_EQ(ClipNames(Player(), kCombatDict), (std::vector<std::string>{kC1, kC2, kC2, kC3}));
     EXPECT_EQ(G<int>("gCombo"), 3);
 }
@@ -200,9 +205,9 @@ TEST_F(ComboTest, DashOnlyAtATargetBeyondOnePointSevenMetres) {
 TEST_F(ComboTest, DashIgnoresPedsOutsideTheConeOrRange) {
     Start("PunchCD=0\n");
     sim::W().physics = false;
-    Ped(5, -1);    // behind the cone: dot about -0.2
-    Ped(0, 7.5f);  // beyond ComboLockRange
-    Ped(0, 4, 0);  // placed dead below
+    Ped(5, -1);   // behind the cone: dot about -0.2
+    Ped(0, 7.5f); // beyond ComboLockRange
+    Ped(0, 4, 0); // placed dead below
     int dead = (int)sim::W().entities.back().handle;
     E(dead).dead = true;
     int f = Attack();
@@ -219,6 +224,9 @@ struct HitCase {
     int damage;     // damage call expected; 0: none
     const char* number;
 };
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HitByKind : public ComboTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -255,11 +263,20 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"pedJab", "ComboFinisherEvery=0\n", false, {kJabX, kJabY, kJabZ}, 60, "+60"},
         HitCase{"pedJabForce1000", "ComboFinisherEvery=0\nJabForce=1000\n", false, {0, 1000, 60}, 60, "+60"},
         HitCase{"pedFinisher", "ComboFinisherEvery=1\n", false, {0, kFinY * 5200, kFinZ * 5200}, 300, "+150"},
-        HitCase{"pedFinisherOdd", "ComboFinisherEvery=1\nFinisherDamage=301\n", false,
-                {0, kFinY * 5200, kFinZ * 5200}, 301, "+150"},
-        HitCase{"wagon", "ComboFinisherEvery=0\n", true, {0, kCarY * 11000, (kCarZ + 0.3f) * 11000}, 0, "+150"},
-        HitCase{"wagonFinisher", "ComboFinisherEvery=1\nFinisherDamage=500\n", true,
-                {0, kCarY * 19800, (kCarZ + 0.3f) * 19800}, 0, "+250"}),
+        HitCase{"pedFinisherOdd",
+                "ComboFinisherEvery=1\nFinisherDamage=301\n",
+                false,
+                {0, kFinY * 5200, kFinZ * 5200},
+                301,
+                "+150"},
+        HitCase{
+            "wagon", "ComboFinisherEvery=0\n", true, {0, kCarY * 11000, (kCarZ + 0.3f) * 11000}, 0, "+150"},
+        HitCase{"wagonFinisher",
+                "ComboFinisherEvery=1\nFinisherDamage=500\n",
+                true,
+                {0, kCarY * 19800, (kCarZ + 0.3f) * 19800},
+                0,
+                "+250"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ComboTest, NormalHitPlaysTheVictimClip) {
@@ -268,7 +285,8 @@ TEST_F(ComboTest, NormalHitPlaysTheVictimClip) {
     int ped = Ped(0, 2.5f);
     int f = Attack();
     EXPECT_EQ(On(N_CLEAR_TASKS, ped, f).size(), 1u);
-    EXPECT_EQ(ClipNames(ped, kCombatDict, f), std::vector<std::string>{"att_combo_v1_pt1_rightside_dist_near_vic"});
+    EXPECT_EQ(ClipNames(ped, kCombatDict, f),
+              std::vector<std::string>{"att_combo_v1_pt1_rightside_dist_near_vic"});
 }
 
 TEST_F(ComboTest, HitOnAnyOtherKindOnlyShowsTheNumber) {
@@ -301,6 +319,9 @@ struct VicCase {
     const char* clip; // ComboAnim1
     const char* victim;
 };
+void PrintTo(const VicCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VictimName : public ComboTest, public ::testing::WithParamInterface<VicCase> {};
 
@@ -314,15 +335,16 @@ TEST_P(VictimName, FinalAttBecomesVic) {
     EXPECT_EQ(c[0]->texts.at(1), GetParam().victim);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VictimName,
-    ::testing::Values(VicCase{"default", "att_combo_v1_pt1_rightside_dist_near_att",
-                              "att_combo_v1_pt1_rightside_dist_near_vic"},
-                      VicCase{"noAttEnding", "att_haymaker_head_rightside_dist_near_v1",
-                              "att_haymaker_head_rightside_dist_near_v1"},
-                      VicCase{"fiveChars", "x_att", "x_vic"}, VicCase{"tooShort", "_att", "_att"},
-                      VicCase{"attInside", "a_att_b", "a_att_b"}, VicCase{"upperCase", "hit_ATT", "hit_ATT"}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VictimName,
+                         ::testing::Values(VicCase{"default", "att_combo_v1_pt1_rightside_dist_near_att",
+                                                   "att_combo_v1_pt1_rightside_dist_near_vic"},
+                                           VicCase{"noAttEnding", "att_haymaker_head_rightside_dist_near_v1",
+                                                   "att_haymaker_head_rightside_dist_near_v1"},
+                                           VicCase{"fiveChars", "x_att", "x_vic"},
+                                           VicCase{"tooShort", "_att", "_att"},
+                                           VicCase{"attInside", "a_att_b", "a_att_b"},
+                                           VicCase{"upperCase", "hit_ATT", "hit_ATT"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ComboTest, NoClipsWithMeleeAnimsOff) {
     Start("PunchCD=0\nMeleeAnimsOn=0\n");

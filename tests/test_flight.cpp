@@ -663,15 +663,16 @@ TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
     struct Row {
         const char* what;
         void (*set)();
+        const char* label; // what the frame leaves: the section's own label, or the one before
     };
-    for (Row r :
-         {Row{"strength", [] { G<bool>("gCombat") = true; }},
-          Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }},
-          Row{"charging", [] { G<bool>("gChargePower") = true; }}, Row{"freeze key", [] { Press(kQ); }}}) {
+    for (Row r : {Row{"strength", [] { G<bool>("gCombat") = true; }, "SUPER STRENGTH"},
+                  Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }, kOther},
+                  Row{"charging", [] { G<bool>("gChargePower") = true; }, kOther},
+                  Row{"freeze key", [] { Press(kQ); }, kOther}}) {
         G<const char*>("gMode") = kOther;
         r.set();
         Run(1);
-        EXPECT_STREQ(Mode(), "OTHER") << r.what;
+        EXPECT_STREQ(Mode(), r.label) << r.what;
         G<bool>("gCombat") = false;
         G<int>("gBeamActiveUntil") = 0;
         G<bool>("gChargePower") = false;

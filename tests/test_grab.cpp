@@ -1,6 +1,7 @@
 // Super strength: grab, hold and throw, and what the power switch releases.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ struct FallbackCase {
     bool crate;       // an entity of no known kind stands in the ray
     bool caught;
 };
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GrabFallback : public GrabTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -198,6 +202,9 @@ struct WagonCase {
     sim::Vec at;          // where the wagon is
     sim::Vec vel;         // velocity the hold sets
 };
+void PrintTo(const WagonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WagonHold : public GrabTest, public ::testing::WithParamInterface<WagonCase> {};
 
@@ -429,6 +436,9 @@ struct ReleaseCase {
     bool detach;    // a detach call expected
     bool collision; // collision switched back on
 };
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PowerOffRelease : public GrabTest, public ::testing::WithParamInterface<ReleaseCase> {};
 

@@ -39,7 +39,11 @@ int FindPeds(int playerPed, int* buf, int cap, bool withDead) {
 // ---- Fixed actions -----------------------------------------------------------------------
 
 void PushEntity(int entity, V3 f) {
-    invokeV(N_PUSH, entity, 1, f.x, f.y, f.z, 0.0f, 0.0f, 0.0f, 0, 0, 1, 1, 0, 1);
+    PushEntityAt(entity, f, {0, 0, 0});
+}
+
+void PushEntityAt(int entity, V3 f, V3 o) {
+    invokeV(N_PUSH, entity, 1, f.x, f.y, f.z, o.x, o.y, o.z, 0, 0, 1, 1, 0, 1);
 }
 
 void RagdollPed(int ped, int ms) {

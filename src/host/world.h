@@ -25,6 +25,9 @@ int FindPeds(int playerPed, int* buf, int cap, bool withDead = false);
 // Pushes an entity by a force (fx, fy, fz) at its centre, with the fixed flags every power
 // uses.
 void PushEntity(int entity, V3 force);
+// The same push acting at an offset from the entity's centre (its own frame), which also
+// sets it turning.
+void PushEntityAt(int entity, V3 force, V3 offset);
 
 // Ragdolls a ped for ms milliseconds (minimum and maximum both ms).
 void RagdollPed(int ped, int ms);

@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "heat/aim.h"
+#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
