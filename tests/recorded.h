@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sim/sim.h"
@@ -32,3 +33,15 @@ inline int CountWith(uint64_t hash, int f, int i, int value) {
         if ((int)c->args.size() > i && ArgI(c, i) == value) ++n;
     return n;
 }
+
+// Calls of hash in frame f (every frame when f < 0) whose first text argument is not text:
+// what a power asked for besides the clap dictionary that is requested in every frame.
+inline int CountOtherThan(uint64_t hash, int f, const std::string& text) {
+    int n = 0;
+    for (const sim::NativeCall* c : sim::Rec().Calls(hash, f))
+        if (c->texts.empty() || c->texts[0] != text) ++n;
+    return n;
+}
+
+// The clap's animation dictionary, requested in every powered frame.
+constexpr const char* kClapDict = "ai_gestures@gen_male@standing@silent@script";

@@ -9,17 +9,26 @@
 #include "fixture.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "sim/scenario.h"
 
 namespace {
 
 const int kF5 = 116, kClap = 70;
-const char* kDict = "ai_gestures@gen_male@standing@silent@script";
+const char* kDict = kClapDict;
 const char* kClip = "silent_clap_cheer_f_01";
 
 class ClapTest : public PluginTest {
   protected:
+    // Boots with the settings lines and every wave file, the powers on.
+    void Boot(const std::string& ini = "") {
+        sim::Options o;
+        o.iniInGame = true;
+        o.iniGame = ini;
+        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
+        PluginTest::Boot(o);
+    }
     void Start(const std::string& ini = "") {
-        BootWithIni(ini);
+        Boot(ini);
         Tap(kF5);
         ASSERT_TRUE(G<bool>("gSuper"));
         Run(4); // the clap dictionary, requested every frame, is loaded by now
@@ -56,7 +65,13 @@ class ClapTest : public PluginTest {
 
 TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     Start();
-    int f = Tap(kClap);
+    Tap(67); // super strength on: on the ground the movement section then keeps the label
+    Press(kClap);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_STREQ(G<const char*>("gMode"), "THUNDERCLAP");
+    Release(kClap);
+    Run(1);
     int now = Now(f);
     const sim::NativeCall* play = LastCall(N_PLAY_ANIM, f);
     ASSERT_NE(play, nullptr);
@@ -72,7 +87,6 @@ TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     EXPECT_EQ(G<int>("gClapPressedAt"), now);
     EXPECT_EQ(G<int>("gClapAnimUntil"), now + 1550);
     EXPECT_EQ(G<int>("gClapBlastAt"), now + 900);
-    EXPECT_STREQ(G<const char*>("gMode"), "THUNDERCLAP");
     // The dictionary is requested in every frame, also without a press.
     for (int i = f - 3; i <= f + 1; ++i) {
         bool requested = false;
@@ -120,7 +134,7 @@ TEST_F(ClapTest, BlastFiresAtTheClipPhase) {
 // Without the clip the start is retried for 599 ms, then the timer fires the blast 900 ms
 // after the press.
 TEST_F(ClapTest, WithoutTheClipTheTimerFiresTheBlast) {
-    BootWithIni("");
+    Boot();
     sim::W().animLoadFrames = -1;
     Tap(kF5);
     Run(2);
@@ -142,7 +156,7 @@ TEST_F(ClapTest, WithoutTheClipTheTimerFiresTheBlast) {
 }
 
 TEST_F(ClapTest, SecondPressDuringTheWindUpRestartsIt) {
-    BootWithIni("");
+    Boot();
     sim::W().animLoadFrames = -1; // timer only, so the restart shows in the blast time
     Tap(kF5);
     Run(2);
@@ -177,7 +191,7 @@ TEST_F(ClapTest, CooldownCountsFromTheBlast) {
 
 // A stamp that computes to 0 is still a pending blast.
 TEST_F(ClapTest, BlastStampOfZeroIsNotLost) {
-    BootWithIni("ClapWindupMs=-1000\n");
+    Boot("ClapWindupMs=-1000\n");
     sim::W().animLoadFrames = -1;
     sim::W().now = 1000 - 48; // the press lands on game time 1000 after power-on
     Tap(kF5);
@@ -236,10 +250,21 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     }
     for (const sim::NativeCall* rg : sim::Rec().Calls(N_RAGDOLL, blast))
         EXPECT_EQ(ArgI(rg, 2), 3000);
-    // The numbers: 147 at the ped half way, 10 at the edge, drawn from the next frame.
-    Run(1);
-    EXPECT_EQ(sim::Rec().Texts("+147", LastFrame()).size(), 2u);
-    EXPECT_EQ(sim::Rec().Texts("+10", LastFrame()).size(), 1u);
+    // The numbers, a quarter of the damage, where each ped stands: 147 half way (the dead
+    // ped too), 10 at the edge. The one ahead is on screen.
+    struct Num {
+        float x, y, z;
+        int value, born;
+        bool active;
+    };
+    const Num* nums = &G<Num>("gNums");
+    std::vector<std::string> got;
+    for (int i = 0; i < 24; ++i)
+        if (nums[i].active && nums[i].born == Now(blast))
+            got.push_back(std::to_string(nums[i].value) + "@" + std::to_string((int)nums[i].x) + "," +
+                          std::to_string((int)nums[i].y));
+    EXPECT_EQ(got, (std::vector<std::string>{"147@0,7", "10@-15,0", "147@0,-7"}));
+    EXPECT_EQ(sim::Rec().Texts("+147", blast).size(), 1u);
     EXPECT_EQ(sim::W().Find(half)->health, 2000 - 590);
     EXPECT_EQ(sim::W().Find(edge)->health, 2000 - 40);
     EXPECT_EQ(sim::W().Find(beyond)->health, 2000);
@@ -394,7 +419,7 @@ TEST_F(ClapTest, MarkerFormForTheWholeDurationWithoutTheTextures) {
     int frames = 0;
     for (int f = blast; Now(f) < until; Run(1), f = LastFrame()) {
         ++frames;
-        float q = 1.0f - (float)(until - Now(f)) / 450.0f;
+        float q = (float)(1.0 - (double)(until - Now(f)) / 450.0);
         std::vector<sim::MarkerItem> cyl;
         for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
             if (m.type == 0x94FDAE17u) cyl.push_back(m);

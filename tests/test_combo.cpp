@@ -52,7 +52,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     f = Tap(kC);
     EXPECT_FALSE(G<bool>("gCombat"));
     EXPECT_TRUE(sim::Rec().Drew("SUPER STRENGTH: OFF", f));
-    EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT, f), 0);
+    EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, f, kClapDict), 0);
 }
 
 TEST_F(ComboTest, AttackDoesNothingWithStrengthOff) {

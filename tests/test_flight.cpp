@@ -1053,7 +1053,7 @@ TEST_F(AnimTest, DictionariesAreRequestedEveryFrameAndNothingPlaysBeforeTheyLoad
     for (int f = first; f <= LastFrame(); ++f) {
         std::vector<std::string> names;
         for (const sim::NativeCall* c : sim::Rec().Calls(N_REQUEST_ANIM_DICT, f))
-            names.push_back(c->texts.at(0));
+            if (c->texts.at(0) != kClapDict) names.push_back(c->texts.at(0));
         EXPECT_EQ(names, (std::vector<std::string>{"mech_swim@streamed_core", "mech_swim@base"})) << f;
         bool loaded = f - first >= 4;
         EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM, f), f - first == 4 ? 1 : 0) << f;
@@ -1077,7 +1077,7 @@ TEST_F(AnimTest, NeverLoadedOrSwitchedOffNothingPlaysButTheBodyTurns) {
         Run(10);
         EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0) << r.what;
         EXPECT_EQ(sim::Rec().Count(N_SET_ROTATION, LastFrame()), 1) << r.what;
-        EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT), r.requests) << r.what;
+        EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, -1, kClapDict), r.requests) << r.what;
         sim::Unload();
     }
 }
@@ -1092,7 +1092,7 @@ TEST_F(AnimTest, EmptyHoverNamesFallBackToTheFlightOnes) {
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].dict, "mech_swim@streamed_core");
     EXPECT_EQ(plays[0].clip, "dive_glide_stop");
-    EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT, 1), 1);
+    EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, 1, kClapDict), 1);
 }
 
 // A dictionary that loads while the speed is between the two thresholds starts the hover

@@ -412,7 +412,7 @@ TEST_F(GrabTest, NoClipsWithMeleeAnimsOffAndTheGrabStillWorks) {
     Tap(kG);
     EXPECT_EQ(On(N_DAMAGE_PED, ped).size(), 1u);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
-    EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT), 0);
+    EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, -1, kClapDict), 0);
 }
 
 // ---- End of a hold without a throw -------------------------------------------------------------

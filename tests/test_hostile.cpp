@@ -7,19 +7,20 @@
 
 namespace {
 
-const char* kExtremeIni = "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
-                          "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
-                          "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
-                          "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
-                          "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
-                          "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
-                          // leap, slams and the thunderclap
-                          "LeapUp=inf\nLeapFwd=nan\nSlamRadius=nan\nSlamForce=1e39\nHeroSlamRadius=inf\n"
-                          "HeroSlamForce=-inf\nGrabSlamRadius=3e38\nGrabSlamForce=3e38\nSlamSpeed=inf\n"
-                          "SlamImpactMs=-2147483648\nGrabSlamDamage=-2147483648\nSlamExplosionType=2147483647\n"
-                          "ClapRadius=1e38\nClapForce=nan\nClapDamage=2147483647\nClapCD=-2147483648\n"
-                          "ClapWindupMs=2147483647\nClapAnimMs=2147483647\nClapAnimSpeed=nan\nClapBlastPhase=nan\n"
-                          "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n";
+const char* kExtremeIni =
+    "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
+    "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
+    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
+    "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
+    "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
+    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    // leap, slams and the thunderclap
+    "LeapUp=inf\nLeapFwd=nan\nSlamRadius=nan\nSlamForce=1e39\nHeroSlamRadius=inf\n"
+    "HeroSlamForce=-inf\nGrabSlamRadius=3e38\nGrabSlamForce=3e38\nSlamSpeed=inf\n"
+    "SlamImpactMs=-2147483648\nGrabSlamDamage=-2147483648\nSlamExplosionType=2147483647\n"
+    "ClapRadius=1e38\nClapForce=nan\nClapDamage=2147483647\nClapCD=-2147483648\n"
+    "ClapWindupMs=2147483647\nClapAnimMs=2147483647\nClapAnimSpeed=nan\nClapBlastPhase=nan\n"
+    "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys; grab, clap,
 // leap, slam, hero.

@@ -54,7 +54,11 @@ class SlamTest : public PluginTest {
   protected:
     // Boots with the settings lines, places the player and switches the powers on.
     void Start(const std::string& ini = "", sim::Vec player = {0, 0, 0}) {
-        BootWithIni(ini);
+        sim::Options o;
+        o.iniInGame = true;
+        o.iniGame = ini;
+        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
+        Boot(o);
         sim::W().Player().pos = player;
         Tap(kF5);
         ASSERT_TRUE(G<bool>("gSuper"));
@@ -432,7 +436,7 @@ TEST_F(GrabSlamTest, WagonIsDrivenDownWithOneBlastOnly) {
     ASSERT_EQ(G<int>("gGrabbed"), w);
     ASSERT_EQ(G<int>("gGrabType"), 2);
     int f = Tap(kV);
-    const sim::NativeCall* v = On(N_SET_VELOCITY, w, f).at(0);
+    const sim::NativeCall* v = On(N_SET_VELOCITY, w, f).back(); // after the hold's own
     EXPECT_NEAR(ArgF(v, 1), 0, 1e-5f);
     EXPECT_NEAR(ArgF(v, 2), 6.0f, 1e-5f);
     EXPECT_FLOAT_EQ(ArgF(v, 3), -25.0f);
