@@ -191,16 +191,23 @@ static void Spoil(uint64_t* slots, int n) {
 using namespace sim;
 
 void nativeInit(uint64_t hash) {
+    if (CallerAbandoned()) return;
     gHash = hash;
     gArgc = 0;
 }
 
 void nativePush64(uint64_t value) {
+    if (CallerAbandoned()) return;
     if (gArgc < 64) gArgs[gArgc] = value;
     ++gArgc;
 }
 
 uint64_t* nativeCall() {
+    static uint64_t abandonedResult[4];
+    if (CallerAbandoned()) {
+        memset(abandonedResult, 0, sizeof abandonedResult);
+        return abandonedResult;
+    }
     HostScope hs;
     memset(gResult, 0, sizeof gResult);
     if (gRec.frames.empty()) gRec.frames.emplace_back();
@@ -226,6 +233,7 @@ uint64_t* nativeCall() {
 }
 
 int worldGetAllPeds(int* buffer, int capacity) {
+    if (CallerAbandoned()) return 0;
     HostScope hs;
     if (gRec.frames.empty()) gRec.frames.emplace_back();
     int n = 0;

@@ -196,8 +196,12 @@ bool Load(const Options& opt = Options());
 // frame time. False once the run has failed (unknown native, wrong argument count, hang).
 bool Frame();
 bool Frames(int n);
-// Ends the script thread and unloads the plugin.
+// Ends the script thread and unloads the plugin. A script that does not give control back
+// fails the run with a message; Unload returns all the same (within about 2 s).
 void Unload();
+// How long a frame waits for the script to call scriptWait before the run fails (default
+// 10000 ms; tests of a stuck script shorten it).
+void SetFrameTimeout(int ms);
 bool Loaded();
 
 World& W();
