@@ -103,7 +103,12 @@ std::string Call::S(int i) const {
     const char* p = (const char*)(uintptr_t)args[i];
     std::string s;
     if (p) s.assign(p, strnlen(p, 4096));
-    if (rec) rec->texts.push_back(s);
+    Mark(i, 's');
+    if (rec) {
+        rec->texts.push_back(s);
+        if (rec->argTexts.size() < rec->args.size()) rec->argTexts.resize(rec->args.size());
+        if (i >= 0 && i < (int)rec->argTexts.size()) rec->argTexts[(size_t)i] = s;
+    }
     return s;
 }
 
@@ -216,6 +221,7 @@ uint64_t* nativeCall() {
     NativeCall& rec = fr.calls.back();
     rec.hash = gHash;
     rec.args.assign(gArgs, gArgs + std::min(gArgc, 64));
+    rec.kinds.assign(rec.args.size(), '.');
     auto it = Registry().find(gHash);
     if (it == Registry().end()) {
         Fail("unknown native " + Hex(gHash) + " (" + std::to_string(gArgc) + " arguments)");

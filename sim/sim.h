@@ -89,6 +89,10 @@ struct NativeCall {
     uint64_t hash = 0;
     std::vector<uint64_t> args;
     std::vector<std::string> texts; // arguments read as texts, where the handler did so
+    // How the handler read each argument: 'i' int, 'f' float, 's' text, 'p' address, '.' not
+    // at all. The recording writes each argument by its kind (sim/recording.h).
+    std::string kinds;
+    std::vector<std::string> argTexts; // by argument index: the text of each 's' argument
 };
 
 struct Colour {
