@@ -10,6 +10,7 @@
 //   Recorder queries
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -282,6 +283,13 @@ void EndFrame() {
             s.second(gWorld, dt);
     long ms = lroundf(gWorld.frameTime * 1000.0f);
     if (ms < 0 || ms > 1000) ms = 16;
+    // The plugin reads the clock as an int: a run that would carry it past the int range
+    // fails instead of wrapping.
+    if (gWorld.now > INT_MAX - (int)ms) {
+        Fail("the game clock would pass " + std::to_string(INT_MAX) + " ms (frame " +
+             std::to_string(gWorld.frameIndex) + ")");
+        return;
+    }
     gWorld.now += (int)ms;
 }
 
