@@ -22,6 +22,7 @@
 
 #include "host/hook.h"
 #include "sim/natives.h"
+#include "sim/player.h"
 #include "sim/simhost.h"
 
 #ifndef VX_PLUGIN_PATH
@@ -315,6 +316,12 @@ void Unload() {
         std::error_code ec; // a leftover temporary folder is harmless
         std::filesystem::remove_all(gPaths.root, ec);
     }
+}
+
+void WatchLoadedRun(PlayHost* host) {
+    host->folders = {gPaths.gameWin, gPaths.workWin};
+    host->watched = {{HostPath(gPaths.gameWin) + "/VantorexRDR_diag.txt", "game"},
+                     {gPaths.work + "/VantorexRDR_diag.txt", "work"}};
 }
 
 void OnRegister(void (*fn)()) {

@@ -298,11 +298,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Options opt;
-    opt.iniInGame = !sc.ini.empty();
-    opt.iniGame = sc.IniText();
-    if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
-    if (!Load(opt)) {
+    if (!Load(ScenarioOptions(sc))) {
         fprintf(stderr, "vantorex-sim: %s\n", Failure().c_str());
         if (record) fclose(record);
         return 1;
@@ -311,14 +307,11 @@ int main(int argc, char** argv) {
 
     printf("vantorex-sim: %s  (%.2f s, frame time %.3f s)\n", cli.path.c_str(), sc.Duration(), sc.frameTime);
     if (!cli.quiet) printf("    time   frame  event\n");
-    const Paths& d = Dirs();
     PlayHost host;
     host.ctx = &cli;
     host.key = OnKey;
     host.frameDone = OnFrame;
-    host.folders = {d.gameWin, d.workWin};
-    host.watched = {{HostPath(d.gameWin) + "/VantorexRDR_diag.txt", "game"},
-                    {d.work + "/VantorexRDR_diag.txt", "work"}};
+    WatchLoadedRun(&host);
     host.record = record;
     PlayResult played = PlayScenario(sc, host);
     bool recordOk = !record || (fflush(record) == 0 && !ferror(record));

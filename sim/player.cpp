@@ -7,6 +7,14 @@
 
 namespace sim {
 
+Options ScenarioOptions(const Scenario& sc) {
+    Options opt;
+    opt.iniInGame = !sc.ini.empty();
+    opt.iniGame = sc.IniText();
+    if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
+    return opt;
+}
+
 void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
@@ -92,7 +100,9 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             switch (e.kind) {
             case ScenarioEvent::Press:
             case ScenarioEvent::Release:
-                if (host.key && !host.key(host.ctx, e, (int)Rec().frames.size(), t)) {
+                if (!host.key) {
+                    w.keys[e.key & 0xFF] = e.kind == ScenarioEvent::Press;
+                } else if (!host.key(host.ctx, e, (int)Rec().frames.size(), t)) {
                     r.failure = "stopped by the host before frame " + std::to_string(Rec().frames.size());
                     return r;
                 }

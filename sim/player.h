@@ -19,7 +19,8 @@ namespace sim {
 struct PlayHost {
     void* ctx = nullptr;
     // A press or release, before the frame of index `frame` at scenario time t (s). False
-    // stops the run.
+    // stops the run. Without it, the key goes into the world's key state (the simulated
+    // host's keyboard).
     bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
     // After each frame: the frame's record, its scenario time (s) and the lines that act on
     // a finished frame (snapshot, hud, note). False stops the run.
@@ -40,6 +41,12 @@ struct PlayResult {
     std::string failure;        // why the run stopped, when it did
 };
 
+// What the plugin finds when it loads: the settings file beside the game, and the sound
+// folder full or empty.
+Options ScenarioOptions(const Scenario& sc);
+// Linux loader only (loader.cpp): the loaded run's folders, and its diagnostic reports in the
+// game and working folders as the watched files.
+void WatchLoadedRun(PlayHost* host);
 // The set-up lines: the player's position, peds, wagons, boxes and the first frame time.
 // Call after Load(), before the first frame.
 void SetUpWorld(const Scenario& sc);
