@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/sim.h"
 
@@ -42,6 +43,8 @@ typedef void (*Handler)(const Call& c);
 
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
 const char* NativeName(uint64_t hash);
+int NativeArgc(uint64_t hash); // -1 for an unknown hash
+std::vector<uint64_t> RegisteredNatives();
 
 // Registers handlers at load time of the host library: static NativeReg r{hash, argc, name, fn};
 struct NativeReg {
