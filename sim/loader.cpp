@@ -208,6 +208,7 @@ bool Load(const Options& opt) {
         WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
     if (opt.iniInGame) WriteText(gPaths.game + "/VantorexRDR.ini", opt.iniGame);
     if (opt.iniInWork) WriteText(gPaths.work + "/VantorexRDR.ini", opt.iniWork);
+    if (opt.iniFolderInGame) mkdir((gPaths.game + "/VantorexRDR.ini").c_str(), 0755);
     std::string gameSeen = opt.gameFolderUnwritable ? gPaths.root + "/missing/game" : gPaths.game;
     gPaths.gameWin = WinPath(gameSeen);
     gPaths.workWin = WinPath(gPaths.work);

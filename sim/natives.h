@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/natives.h"
 #include "sim/sim.h"
@@ -57,6 +58,8 @@ typedef void (*Handler)(const Call& c);
 
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
 const char* NativeName(uint64_t hash);
+int NativeArgc(uint64_t hash); // -1 for an unknown hash
+std::vector<uint64_t> RegisteredNatives();
 
 // Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
 // The argument count comes from the plugin's own row in host/natives.h.

@@ -94,6 +94,18 @@ const char* NativeName(uint64_t hash) {
     return it == Registry().end() ? "?" : it->second.name;
 }
 
+int NativeArgc(uint64_t hash) {
+    auto it = Registry().find(hash);
+    return it == Registry().end() ? -1 : it->second.argc;
+}
+
+std::vector<uint64_t> RegisteredNatives() {
+    std::vector<uint64_t> out;
+    for (const auto& n : Registry())
+        out.push_back(n.first);
+    return out;
+}
+
 static std::string Hex(uint64_t h) {
     char b[32];
     snprintf(b, sizeof b, "0x%016llX", (unsigned long long)h);

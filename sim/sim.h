@@ -177,6 +177,8 @@ struct Options {
     std::string iniGame;
     bool iniInWork = false;
     std::string iniWork;
+    // A folder named VantorexRDR.ini stands beside the host executable.
+    bool iniFolderInGame = false;
     // The game folder cannot be written (its path leads nowhere): the report falls back.
     bool gameFolderUnwritable = false;
     // The host executable path has no backslash at all.
