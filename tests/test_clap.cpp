@@ -3,6 +3,7 @@
 // drawing in both forms.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -285,24 +286,40 @@ TEST_F(ClapTest, DamageThatOverflowsSaturates) {
     EXPECT_EQ(sim::Rec().Texts("+536870911", LastFrame()).size(), 1u);
 }
 
-TEST_F(ClapTest, NonFiniteRadiusReachesNobody) {
-    for (const char* ini : {"ClapRadius=nan\n", "ClapRadius=inf\n", "ClapRadius=-inf\n"}) {
-        Start(ini);
+TEST_F(ClapTest, NonFiniteRadiusReachesNobodyAndDrawsNoRing) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (float radius : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
+        Start();
+        G<float>("ClapRadius") = radius;
         sim::W().AddPed({0, 3.0f, 0});
         Tap(kClap);
         int blast = RunUntilBlast(100);
-        ASSERT_GE(blast, 0) << ini;
-        EXPECT_EQ(sim::Rec().Count(N_RAGDOLL, blast), 0) << ini;
-        EXPECT_EQ(sim::Rec().Count(N_PUSH, blast), 0) << ini;
-        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, blast), 0) << ini;
-        for (int i = 0; i < 40; ++i) {
-            Run(1);
-            for (const sim::MarkerItem& m : sim::Rec().Cur().markers)
-                EXPECT_TRUE(std::isfinite(m.size.x)) << ini;
-            EXPECT_EQ(sim::Rec().Count(N_DRAW_LIGHT, LastFrame()), 0) << ini;
-        }
+        ASSERT_GE(blast, 0) << radius;
+        EXPECT_EQ(sim::Rec().Count(N_RAGDOLL, blast), 0) << radius;
+        EXPECT_EQ(sim::Rec().Count(N_PUSH, blast), 0) << radius;
+        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, blast), 0) << radius;
+        Run(40);
+        EXPECT_EQ(sim::Rec().Count(N_DRAW_LIGHT), 0) << radius;
+        EXPECT_EQ(sim::Rec().Count(N_DRAW_SPRITE), 0) << radius;
+        EXPECT_EQ(FirstNonFiniteFloatArgument(), "") << radius;
         sim::Unload();
     }
+}
+
+// A force at the end of the float range overflows with the lift: that push is left out, the
+// ped is still ragdolled and hurt.
+TEST_F(ClapTest, OverflowingPushIsLeftOut) {
+    Start("ClapForce=3.4e38\n");
+    // On a box 3 m up, 1 m ahead: the direction is mostly up, so the lift exceeds the force.
+    sim::W().boxes.push_back({{-1, 0.5f, 0}, {1, 2, 3}});
+    int p = sim::W().AddPed({0, 1.0f, 3.0f}, 5000);
+    Tap(kClap);
+    int blast = RunUntilBlast(100);
+    ASSERT_GE(blast, 0);
+    EXPECT_EQ(CountWith(N_RAGDOLL, blast, 0, p), 1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, blast, 0, p), 1);
+    EXPECT_EQ(CountWith(N_PUSH, blast, 0, p), 0);
+    EXPECT_EQ(FirstNonFiniteFloatArgument(), "");
 }
 
 // ---- Flash and dust ring ---------------------------------------------------------------------------

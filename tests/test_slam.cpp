@@ -2,6 +2,7 @@
 // second blast.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,24 +151,33 @@ TEST_F(SlamTest, SlamShakesOnlyWithCamShake) {
     }
 }
 
-// A radius that is not a number, or infinite, reaches nobody; a force that overflows pushes
-// nobody with a non-finite value.
-TEST_F(SlamTest, NonFiniteRadiusOrForcePushesNothingNonFinite) {
+// A radius that is not a finite number reaches nobody (the reader refuses such values; the
+// slam does not rely on it), and a force at the end of the float range pushes nobody with a
+// value that is not finite.
+TEST_F(SlamTest, NonFiniteRadiusOrHugeForcePushesNothingNonFinite) {
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
     struct Row {
-        const char* ini;
+        const char* what;
+        const char* setting;
+        float value;
         bool ragdolls;
     };
-    for (Row r : {Row{"HeroSlamRadius=nan\n", false}, Row{"HeroSlamRadius=inf\n", false},
-                  Row{"HeroSlamRadius=1e39\n", false}, Row{"HeroSlamForce=1e39\n", true},
-                  Row{"HeroSlamForce=3e38\n", true}}) {
-        Start(r.ini);
+    for (Row r : {Row{"NaN radius", "HeroSlamRadius", kNan, false},
+                  Row{"infinite radius", "HeroSlamRadius", kInf, false},
+                  Row{"huge radius", "HeroSlamRadius", 3.4e38f, true},
+                  Row{"huge force", "HeroSlamForce", 3.4e38f, true},
+                  Row{"infinite force", "HeroSlamForce", kInf, true}}) {
+        Start();
+        G<float>(r.setting) = r.value;
         int p = sim::W().AddPed({3, 0, 0});
         int f = Tap(kHero);
-        EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 1) << r.ini;
-        EXPECT_EQ(RagdollOf(p, f) != 0, r.ragdolls) << r.ini;
+        EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 1) << r.what;
+        EXPECT_EQ(RagdollOf(p, f) != 0, r.ragdolls) << r.what;
         for (const sim::NativeCall* c : sim::Rec().Calls(N_PUSH, f))
             for (int i = 2; i <= 4; ++i)
-                EXPECT_TRUE(std::isfinite(ArgF(c, i))) << r.ini;
+                EXPECT_TRUE(std::isfinite(ArgF(c, i))) << r.what;
+        EXPECT_EQ(FirstNonFiniteFloatArgument(), "") << r.what;
         sim::Unload();
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/draw.h"
 
+#include <cmath>
+
 #include "config/settings.h"
 #include "host/entry.h"
 #include "host/frame.h"
@@ -29,6 +31,7 @@ static float Clamp(float v, float lo, float hi) {
 void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     float sx = 0, sy = 0;
     if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) return;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return; // a projection the game got wrong
     float dist = Len(Sub(p, gCamPos));
     if (!(dist >= 1.0f)) dist = 1.0f;
     float sw = Clamp(w / dist, 0.003f, 0.6f);
