@@ -73,6 +73,14 @@ static void ApplyToWorld(const ScenarioEvent& e) {
     case ScenarioEvent::Mount:
         w.onMount = e.a != 0;
         break;
+    case ScenarioEvent::Place:
+        w.Player().pos = {e.pos.x, e.pos.y, e.pos.z};
+        w.Player().vel = {};
+        break;
+    case ScenarioEvent::Textures:
+        // Missing from the game: no texture dictionary ever loads until they are back.
+        w.txdLoadRequests = e.a != 0 ? World().txdLoadRequests : -1;
+        break;
     default:
         break;
     }

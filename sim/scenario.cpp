@@ -250,8 +250,14 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         } else if (cmd == "frametime") {
             e.kind = ScenarioEvent::FrameTime;
             if (!r.FrameTime(&e.a) || !r.End()) return false;
-        } else if (cmd == "vehicle" || cmd == "mount") {
-            e.kind = cmd == "vehicle" ? ScenarioEvent::Vehicle : ScenarioEvent::Mount;
+        } else if (cmd == "player") {
+            e.kind = ScenarioEvent::Place;
+            if (!r.Num(&e.pos.x, "x") || !r.Num(&e.pos.y, "y") || !r.Num(&e.pos.z, "z") || !r.End())
+                return false;
+        } else if (cmd == "vehicle" || cmd == "mount" || cmd == "textures") {
+            e.kind = cmd == "vehicle" ? ScenarioEvent::Vehicle
+                     : cmd == "mount" ? ScenarioEvent::Mount
+                                      : ScenarioEvent::Textures;
             std::string w;
             if (!r.Word(&w, "on or off")) return false;
             if (w != "on" && w != "off") return r.Fail("on or off", w);
@@ -269,8 +275,10 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             e.kind = ScenarioEvent::Note;
             e.text = r.Rest();
         } else {
-            return r.Fail("press, release, tap, camera, frametime, vehicle, mount, snapshot, hud or note",
-                          cmd);
+            return r.Fail(
+                "press, release, tap, camera, frametime, player, vehicle, mount, textures, snapshot, "
+                "hud or note",
+                cmd);
         }
         out->events.push_back(e);
     }

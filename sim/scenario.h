@@ -13,11 +13,12 @@ struct ScenarioVec {
 };
 
 struct ScenarioEvent {
-    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note };
+    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note, Place, Textures };
     double t = 0; // seconds from the start
     Kind kind = Note;
     int key = 0;        // Press, Release: virtual-key code
-    float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount: 1 on, 0 off
+    float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures: 1 on, 0 off
+    ScenarioVec pos;    // Place: where the player is put
     std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written
     int line = 0;       // line in the file
 };

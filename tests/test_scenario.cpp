@@ -348,4 +348,53 @@ TEST(SimCommandLineFiles, SnapshotsGoIntoTheOutputFolder) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// ---- Placing the player, taking the textures away ----------------------------------------------
+
+TEST_F(PluginTest, PlayerLineMovesThePlayerAndTexturesLineTakesTheDictionariesAway) {
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "0.0 tap F5\n"
+                                       "0.2 player 50 -20 3\n"
+                                       "0.3 textures off\n"
+                                       "0.6 textures on\n",
+                                       &sc, &err))
+        << err;
+    ASSERT_EQ(sc.events[2].kind, sim::ScenarioEvent::Place);
+    EXPECT_FLOAT_EQ(sc.events[2].pos.y, -20);
+    sim::Scenario bad;
+    EXPECT_FALSE(sim::ParseScenarioText("bad.scn", "1 textures maybe\n", &bad, &err));
+    EXPECT_EQ(err.rfind("bad.scn:1: expected on or off, got 'maybe'", 0), 0u) << err;
+
+    Boot(sim::ScenarioOptions(sc));
+    sim::SetUpWorld(sc);
+    sim::W().Player().vel = {5, 5, 5};
+    // After each frame: where the player stood and whether the dictionary counts as loaded.
+    struct Seen {
+        int now;
+        float x;
+        int txd;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sim::PlayHost host;
+    host.frameDone = [](void*, const sim::FrameRec& f, double,
+                        const std::vector<const sim::ScenarioEvent*>&) {
+        seen.push_back({f.now, sim::W().Player().pos.x, sim::W().txdLoadRequests});
+        return true;
+    };
+    sim::PlayResult r = sim::PlayScenario(sc, host);
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    bool placed = false;
+    for (const Seen& s : seen) {
+        int ms = s.now - seen[0].now;
+        if (ms >= 200 && !placed) {
+            EXPECT_NEAR(s.x, 50.0f, 0.1f) << "placed at rest";
+            placed = true;
+        }
+        EXPECT_EQ(s.txd < 0, ms >= 300 && ms < 600) << ms;
+    }
+    EXPECT_TRUE(placed);
+}
+
 } // namespace
