@@ -16,6 +16,7 @@ namespace sim {
 namespace {
 
 const float kW = 1280, kH = 720;
+const uint32_t kCylinderMarker = 0x94FDAE17; // the game's flat cylinder marker type
 
 std::string Esc(const std::string& s) {
     std::string o;
@@ -134,6 +135,26 @@ void Figures(std::ostream& o, const World& w) {
     }
 }
 
+// A cylinder marker lies flat: its top edge as the camera sees it, a ring on the ground,
+// filled faintly and outlined in its colour. Drawn only when it is wholly in front.
+void Ring(std::ostream& o, const MarkerItem& m) {
+    const int steps = 48;
+    float r = 0.5f * m.size.x;
+    if (!(r > 0) || r > 1e4f) return;
+    std::string path;
+    for (int i = 0; i < steps; ++i) {
+        float a = 6.2831853f * (float)i / steps;
+        float sx, sy;
+        if (!ProjectFront({m.pos.x + r * std::cos(a), m.pos.y + r * std::sin(a), m.pos.z + 0.5f * m.size.z}, &sx,
+                          &sy) ||
+            std::fabs(sx) > 20 || std::fabs(sy) > 20)
+            return;
+        path += (i ? " L" : "M") + Num(sx * kW) + " " + Num(sy * kH);
+    }
+    o << "<path d=\"" << path << " Z\" fill=\"" << Rgb(m.c) << "\" fill-opacity=\"" << Alpha(m.c.a / 3)
+      << "\" stroke=\"" << Rgb(m.c) << "\" stroke-width=\"3\" stroke-opacity=\"" << Alpha(m.c.a) << "\"/>\n";
+}
+
 void Inset(std::ostream& o, const World& w) {
     // 220 x 220 px, bottom right, 2 px per metre around the player.
     const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
@@ -183,7 +204,11 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     float hx = 0, hy = 0;
     Vec cam = w.CamPos(), fwd = w.CamFwd();
     float horizon = 0.5f;
-    if (Project({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy)) horizon = hy;
+    // The horizon may lie above or below the picture: a camera looking down sees only ground.
+    if (ProjectFront({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy))
+        horizon = hy;
+    else
+        horizon = fwd.z < 0 ? 0.0f : 1.0f;
     if (!std::isfinite(horizon)) horizon = 0.5f;
     horizon = horizon < 0 ? 0 : (horizon > 1 ? 1 : horizon);
     o << "<rect width=\"" << kW << "\" height=\"" << kH << "\" fill=\"#2a3b52\"/>\n";
@@ -209,6 +234,10 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
           << "\" fill=\"#ffb040\" fill-opacity=\"0.45\" stroke=\"#ff6020\" stroke-width=\"2\"/>\n";
     }
     for (const MarkerItem& m : f.markers) {
+        if (m.type == kCylinderMarker) {
+            Ring(o, m);
+            continue;
+        }
         float sx, sy;
         if (!Project(m.pos, &sx, &sy)) continue;
         float r = std::max(2.0f, 0.5f * std::max(m.size.x, m.size.y) * PixelsPerMetre(w, m.pos));
