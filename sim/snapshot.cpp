@@ -120,6 +120,19 @@ void Figures(std::ostream& o, const World& w) {
         const Entity& e = w.entities[i];
         if (!e.exists) continue;
         bool wagon = e.kind == kVehicle;
+        if (e.dead && !wagon) {
+            // A dead ped lies on the ground: a body's length across.
+            float lx, ly, rx, ry;
+            if (!ProjectFront({e.pos.x - 0.9f, e.pos.y, e.pos.z + 0.15f}, &lx, &ly) ||
+                !ProjectFront({e.pos.x + 0.9f, e.pos.y, e.pos.z + 0.15f}, &rx, &ry))
+                continue;
+            float len = (rx - lx) * kW;
+            if (!(len > 1) || len > 2 * kW) continue;
+            o << "<rect x=\"" << Num(lx * kW) << "\" y=\"" << Num(ly * kH - len * 0.06f) << "\" width=\""
+              << Num(len) << "\" height=\"" << Num(len * 0.12f) << "\" rx=\"" << Num(len * 0.06f)
+              << "\" fill=\"#777\" fill-opacity=\"0.85\"/>\n";
+            continue;
+        }
         float tall = wagon ? 2.2f : 1.8f;
         float fx, fy, hx, hy;
         if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
