@@ -18,6 +18,7 @@ Options ScenarioOptions(const Scenario& sc) {
 void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
+    w.txdLoadRequests = sc.txdLoadRequests;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         Vec p{e.pos.x, e.pos.y, e.pos.z};
@@ -57,7 +58,7 @@ struct Writer {
 
 // The world part of a timed line; keys and the lines that act on a finished frame are the
 // host's.
-static void ApplyToWorld(const ScenarioEvent& e) {
+static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     World& w = W();
     switch (e.kind) {
     case ScenarioEvent::Camera:
@@ -78,8 +79,8 @@ static void ApplyToWorld(const ScenarioEvent& e) {
         w.Player().vel = {};
         break;
     case ScenarioEvent::Textures:
-        // Missing from the game: no texture dictionary ever loads until they are back.
-        w.txdLoadRequests = e.a != 0 ? World().txdLoadRequests : -1;
+        // Missing from the game: no texture dictionary loads until they are back as set up.
+        w.txdLoadRequests = e.a != 0 ? sc.txdLoadRequests : -1;
         break;
     default:
         break;
@@ -121,7 +122,7 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
                 after.push_back(&e);
                 break;
             default:
-                ApplyToWorld(e);
+                ApplyToWorld(sc, e);
             }
         }
         const int before = w.now;

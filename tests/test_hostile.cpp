@@ -20,6 +20,12 @@ const char* kExtremeIni =
     "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
     "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
     "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    "ChargeMs=-2147483648\nBeamDurationMs=2147483647\nBeamCooldownMs=2147483647\n"
+    "HeatRange=3.4e38\nHeatDmgScale=3.4e38\nEyeBoneSpace=1\nEyeSide=-3.4e38\nEyeFwd=3.4e38\n"
+    "BeamTwinMode=-1\nBeamWander=3.4e38\nBeamMaxLen=-3.4e38\nBeamMinLen=3.4e38\nBeamFixedLen=3.4e38\n"
+    "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
+    "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
+    "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n"
     // leap, slams and the thunderclap
     "LeapUp=3.4e38\nLeapFwd=-3.4e38\nSlamRadius=3.4e38\nSlamForce=3.4e38\nHeroSlamRadius=-3.4e38\n"
     "HeroSlamForce=-3.4e38\nGrabSlamRadius=3e38\nGrabSlamForce=3e38\nSlamSpeed=3.4e38\n"
@@ -28,9 +34,9 @@ const char* kExtremeIni =
     "ClapWindupMs=2147483647\nClapAnimMs=2147483647\nClapAnimSpeed=3.4e38\nClapBlastPhase=-3.4e38\n"
     "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n";
 
-// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys; grab, clap,
-// leap, slam, hero.
-const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 71, 70, 82, 86, 88};
+// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
+// (right mouse button), heat vision (E) and the target cycle (T); grab, clap, leap, slam, hero.
+const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84, 71, 70, 82, 86, 88};
 
 TEST_F(PluginTest, SurvivesAHostileHost) {
     for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
@@ -38,9 +44,10 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
             BootWithIni(extreme ? kExtremeIni : "");
             sim::W().chaos = seed;
             sim::W().animLoadFrames = 1;
-            // Peds and a wagon within every blast's reach, one of them dead.
-            for (int i = 0; i < 6; ++i)
-                sim::W().AddPed({(float)(i % 3) * 2.0f - 2.0f, 1.5f + (float)i, 0});
+            sim::W().txdLoadRequests = (int)(seed % 3) - 1; // never, at once, or at the first request
+            for (int p = 0; p < 30; ++p)                    // peds around and ahead to lock on and burn
+                sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
+            // A dead ped and a wagon within every blast's reach.
             sim::W().Find(sim::W().AddPed({0, -3, 0}))->dead = true;
             sim::W().AddWagon({3, 3, 0});
             uint32_t r = seed;
@@ -59,6 +66,8 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
                         << ": a float sent to a native is not finite";
             }
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+            EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
+            if (!extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
             sim::Unload();
         }
     }
