@@ -134,6 +134,7 @@ V3 CamAimPoint(int ped, V3 fwd, float reach, int& hitEnt) {
 }
 
 bool BeamHit(V3 from, V3 to, int ignore, V3& hitPos, int& hitEnt) {
+    if (!Finite(from) || !Finite(to)) return false; // no probe along a ray the host cannot place
     int probe = invoke<int>(N_START_PROBE, from.x, from.y, from.z, to.x, to.y, to.z, -1, ignore, 4);
     int hit = 0;
     Vector3 pos = {}, normal = {};
