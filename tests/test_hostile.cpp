@@ -1,24 +1,31 @@
 // A hostile host: native results, ped counts and screen outputs replaced at random by NaN,
 // infinities, the ends of the int range and random bits, with settings at their extremes and
 // keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
-// undefined behaviour; the run only fails if it does.
+// undefined behaviour, and no float it sends to a native may be NaN or infinite.
+
+#include <cmath>
 
 #include "fixture.h"
+#include "recorded.h"
 
 namespace {
 
-const char* kExtremeIni = "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
-                          "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
-                          "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
-                          "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
-                          "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
-                          "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
-                          "PunchCD=-2147483648\nComboWindowMs=2147483647\nComboFinisherEvery=2147483647\n"
-                          "FinisherDamage=-2147483648\nJabDamage=2147483647\nThrowDamagePed=-2147483647\n"
-                          "JabForce=1e39\nCarPunchForce=-inf\nFinisherForce=nan\nComboDashSpeed=nan\n"
-                          "ComboLockRange=inf\nPunchRange=1e39\nGrabRange=nan\nGrabAttachFwd=inf\n"
-                          "GrabAttachYaw=-1e39\nGrabHoldDist=1e39\nGrabHoldHeightVeh=-inf\nThrowForce=nan\n"
-                          "ThrowForceVeh=-1e39\nComboAnim1=_att\nCombatAnimName=x_att\nGrabAnimDict=\n";
+// Decimal settings at the ends of the float range (the reader refuses NaN, infinities and
+// anything beyond), ints at the ends of theirs.
+const char* kExtremeIni =
+    "ThrustSpeed=3.4e38\nVertSpeed=-3.4e38\nAccelRate=3.4e38\nRampTime=-0\nRampPeak=3.4e38\n"
+    "FlightYawOffset=-1e38\nPoseYawOffset=3.4e38\nDoubleTapMs=-2147483648\n"
+    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=1e-45\nBoomSpeed=-1\n"
+    "HoverStiffness=3.4e38\nHoverDamp=-3.4e38\nMaxBank=-5\nMaxLean=3.4e38\n"
+    "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
+    "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
+    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    "PunchCD=-2147483648\nComboWindowMs=2147483647\nComboFinisherEvery=2147483647\n"
+    "FinisherDamage=-2147483648\nJabDamage=2147483647\nThrowDamagePed=-2147483647\n"
+    "JabForce=3.4e38\nCarPunchForce=-3.4e38\nFinisherForce=3.4e38\nComboDashSpeed=3.4e38\n"
+    "ComboLockRange=3.4e38\nPunchRange=3.4e38\nGrabRange=3.4e38\nGrabAttachFwd=3.4e38\n"
+    "GrabAttachYaw=-3.4e38\nGrabHoldDist=3.4e38\nGrabHoldHeightVeh=-3.4e38\nThrowForce=3.4e38\n"
+    "ThrowForceVeh=-3.4e38\nComboAnim1=_att\nCombatAnimName=x_att\nGrabAnimDict=\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, strength,
 // grab and the attack input (left mouse button).
@@ -44,14 +51,46 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
                 sim::W().inVehicle = (r >> 20) % 50 == 0;
                 sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
                 ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
+                for (const sim::NativeCall& c : sim::Rec().Cur().calls)
+                    ASSERT_EQ(NonFiniteFloatArgument(c), "")
+                        << "seed " << seed << (extreme ? ", extreme settings" : "") << ", frame " << i
+                        << ": a float sent to a native is not finite";
             }
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
-            // With a punch and grab reach of 1e39 and NaN there is no ray to probe.
-            if (!extreme)
-                EXPECT_GT(sim::Rec().Count(N_START_PROBE), 0) << "punches and grabs probed under the chaos";
+            EXPECT_GT(sim::Rec().Count(N_START_PROBE), 0) << "punches and grabs probed under the chaos too";
             sim::Unload();
         }
     }
+}
+
+// The check above finds a native's float arguments through one table: every native the
+// simulated host answers has a row in it, and no row marks an argument the native lacks.
+TEST(FloatArguments, EveryRegisteredNativeHasARowWithinItsArguments) {
+    for (uint64_t h : sim::NativesWithoutFloatRow())
+        ADD_FAILURE() << sim::NativeName(h) << " has no row in the float-argument table (sim/float_args.cpp)";
+    for (uint64_t h : sim::FloatRowsBeyondArgc())
+        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+}
+
+TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
+    auto bits = [](float f) {
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        return (uint64_t)u;
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    sim::NativeCall c;
+    c.hash = N_SET_VELOCITY; // (entity, x, y, z)
+    c.args = {bits(nan), bits(1), bits(-3.4e38f), bits(1e-45f)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "") << "the entity is no float, and the rest are finite";
+    c.args = {1, bits(1), bits(2), bits(-inf)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "set entity velocity argument 3 = -inf");
+    c.hash = N_DRAW_SPRITE; // (dict, name, x, y, w, h, rotation, r, g, b, a, 0)
+    c.args = {0, 0, 0, 0, 0, 0, bits(nan), 255, 255, 255, 255, 0};
+    EXPECT_EQ(NonFiniteFloatArgument(c).rfind("draw sprite argument 6 = ", 0), 0u);
+    c.args[6] = 0;
+    c.args[7] = bits(nan); // the red channel is an int
+    EXPECT_EQ(NonFiniteFloatArgument(c), "");
 }
 
 } // namespace
