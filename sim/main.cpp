@@ -52,6 +52,9 @@ struct Watch {
     std::string mode = "GROUND";
     int flying = -1;
     int target = 0; // the locked ped shown last
+    int grabbed = 0;                         // entity held (gGrabbed)
+    int combo = 0;                           // hits in the chain (gCombo)
+    std::vector<std::pair<int, int>> knocks; // entity, times knocked down
     long diagStamp[2] = {0, 0};
 };
 
@@ -106,6 +109,34 @@ void Report(const FrameRec& f, double t, Watch& w) {
             Line(t, f.index,
                  target ? "target lock on entity " + std::to_string(target) : "target lock: none");
         w.target = target;
+    }
+    if (void* p = PluginSymbol("gGrabbed")) {
+        int g = *(int*)p;
+        if (g != w.grabbed) {
+            const Entity* e = W().Find(g != 0 ? g : w.grabbed);
+            const char* kind = e && e->kind == kVehicle ? "wagon" : e && e->kind == kPed ? "ped" : "entity";
+            Line(t, f.index,
+                 g != 0 ? "holds " + std::string(kind) + " " + std::to_string(g)
+                        : "lets go of " + std::string(kind) + " " + std::to_string(w.grabbed));
+        }
+        w.grabbed = g;
+    }
+    if (void* p = PluginSymbol("gCombo")) {
+        int c = *(int*)p;
+        if (c != w.combo) Line(t, f.index, c > 0 ? "combo hit " + std::to_string(c) : "combo chain ends");
+        w.combo = c;
+    }
+    for (const Entity& e : W().entities) {
+        if (e.knocks == 0) continue;
+        auto it =
+            std::find_if(w.knocks.begin(), w.knocks.end(), [&](auto& k) { return k.first == e.handle; });
+        int before = it == w.knocks.end() ? 0 : it->second;
+        if (e.knocks > before)
+            Line(t, f.index, "ped " + std::to_string(e.handle) + " knocked down by a flying body");
+        if (it == w.knocks.end())
+            w.knocks.push_back({e.handle, e.knocks});
+        else
+            it->second = e.knocks;
     }
     std::vector<std::string> shown;
     for (const TextItem& ti : f.texts) {
@@ -229,9 +260,10 @@ bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const Sce
             const Entity& pl = w.Player();
             float speed = std::sqrt(pl.vel.x * pl.vel.x + pl.vel.y * pl.vel.y + pl.vel.z * pl.vel.z);
             char cap[200];
-            snprintf(cap, sizeof cap, "%s  t=%.3fs  frame %d  |  player %.1f m above the ground, %.1f m/s",
-                     cli.path.c_str(), t, f.index, pl.pos.z - w.GroundAt(pl.pos.x, pl.pos.y, pl.pos.z),
-                     speed);
+            snprintf(cap, sizeof cap,
+                     "%s  t=%.3fs  frame %d  |  player at (%.1f, %.1f), %.1f m above the ground, %.1f m/s",
+                     cli.path.c_str(), t, f.index, pl.pos.x, pl.pos.y,
+                     pl.pos.z - w.GroundAt(pl.pos.x, pl.pos.y, pl.pos.z), speed);
             if (WriteSnapshot(f, w, file, cap)) {
                 cli.written.push_back(file);
                 if (!cli.quiet) Line(t, f.index, "snapshot " + e->text);

@@ -49,6 +49,13 @@ static Vec PedPoint(const Entity& e, Vec o) {
     return {e.pos.x + r.x * o.x + f.x * o.y, e.pos.y + r.y * o.x + f.y * o.y, e.pos.z + o.z};
 }
 
+// Where a bone is on this ped: while the ped plays a clip (a punch, a grab, a hold) its
+// punching hand is held out before its chest instead of hanging at its side.
+static Vec Local(const Entity& e, const Bone& b) {
+    if (b.id == 14413 && !e.animClip.empty()) return {0.12f, 0.5f, 1.3f};
+    return b.local;
+}
+
 // Only living or dead peds have a skeleton; anything else answers the origin.
 static const Entity* SkeletonOf(int handle) {
     Entity* e = W().Find(handle);
@@ -67,7 +74,7 @@ static void BoneIndex(const Call& c) {
 static void BonePosN(const Call& c) {
     const Entity* e = SkeletonOf(c.I(0));
     const Bone* b = BoneByIndex(c.I(1));
-    c.RetVec(e && b ? PedPoint(*e, b->local) : Vec{});
+    c.RetVec(e && b ? PedPoint(*e, Local(*e, *b)) : Vec{});
 }
 
 // Offset (ox, oy, oz) in the bone's frame, whose axes are the ped's (right, forward, up).
@@ -78,7 +85,8 @@ static void BoneOffsetPos(const Call& c) {
         c.RetVec({});
         return;
     }
-    Vec o{b->local.x + c.F(2), b->local.y + c.F(3), b->local.z + c.F(4)};
+    Vec l = Local(*e, *b);
+    Vec o{l.x + c.F(2), l.y + c.F(3), l.z + c.F(4)};
     c.RetVec(PedPoint(*e, o));
 }
 

@@ -65,10 +65,18 @@ static void GetUp(World& w, float) {
 // ---- Knocks ------------------------------------------------------------------------------------
 
 constexpr float kKnockSpeed = 8.0f; // m/s: slower bodies brush past
-constexpr float kKnockReach = 0.9f; // m between the flight line and a ped's body
 constexpr int kKnockRagdollMs = 2500;
 
-// Distance from p to the segment a-b, measured on the body's height as well.
+// The middle of a body, and how far from the middle of a standing ped a flying body passes
+// and still strikes it, m.
+static Vec Middle(const Entity& e) {
+    return {e.pos.x, e.pos.y, e.pos.z + (e.kind == kVehicle ? 1.1f : 0.9f)};
+}
+static float Reach(const Entity& e) {
+    return e.kind == kVehicle ? 1.9f : 0.9f;
+}
+
+// Distance from p to the segment a-b.
 static float SegmentDistance(Vec a, Vec b, Vec p) {
     Vec ab{b.x - a.x, b.y - a.y, b.z - a.z}, ap{p.x - a.x, p.y - a.y, p.z - a.z};
     float l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
@@ -78,23 +86,23 @@ static float SegmentDistance(Vec a, Vec b, Vec p) {
     return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
 }
 
-// A fast body that passed through a standing ped in this step knocks it down and shares its
-// momentum with it. Runs after the integration, on the step each body just made.
+// A fast body whose step passed through a ped standing on its feet knocks it down and shares
+// its momentum with it. Runs after the integration, on the step each body just made.
 static void Knock(World& w, float dt) {
     for (Entity& m : w.entities) {
         if (!m.exists || m.attachedTo != 0 || !m.collision || m.handle == w.playerHandle) continue;
         float speed = std::sqrt(m.vel.x * m.vel.x + m.vel.y * m.vel.y + m.vel.z * m.vel.z);
         if (!(speed > kKnockSpeed)) continue;
-        Vec to = m.pos, from{m.pos.x - m.vel.x * dt, m.pos.y - m.vel.y * dt, m.pos.z - m.vel.z * dt};
+        Vec to = Middle(m), from{to.x - m.vel.x * dt, to.y - m.vel.y * dt, to.z - m.vel.z * dt};
         for (Entity& p : w.entities) {
             if (&p == &m || !p.exists || p.kind != kPed || p.attachedTo != 0 || !p.collision || p.ragdoll ||
-                p.handle == w.playerHandle)
+                p.dead || p.handle == w.playerHandle)
                 continue;
-            if (!(SegmentDistance(from, to, p.pos) <= kKnockReach)) continue;
+            if (!(SegmentDistance(from, to, Middle(p)) <= Reach(m))) continue;
             float share = Mass(m) / (Mass(m) + Mass(p));
             p.vel = {m.vel.x * share, m.vel.y * share, m.vel.z * share + 2.0f};
-            m.vel = {m.vel.x * (1 - share * 0.5f), m.vel.y * (1 - share * 0.5f),
-                     m.vel.z * (1 - share * 0.5f)};
+            float keep = 1 - share * 0.5f;
+            m.vel = {m.vel.x * keep, m.vel.y * keep, m.vel.z * keep};
             if (p.canRagdoll) {
                 p.ragdoll = true;
                 p.ragdollUntil = w.now > 2147483647 - kKnockRagdollMs ? 2147483647 : w.now + kKnockRagdollMs;
@@ -107,6 +115,34 @@ static void Knock(World& w, float dt) {
 }
 
 static StepReg s2{15, Knock};
+
+// ---- Bodies in the player's way ----------------------------------------------------------------
+
+constexpr float kBodyGap = 0.6f; // m between the player's middle and a standing ped's
+
+// The player cannot walk or dash through a ped standing on its feet: he stops at its side.
+static void Block(World& w, float) {
+    Entity& pl = w.Player();
+    if (!pl.exists || pl.attachedTo != 0) return;
+    for (const Entity& p : w.entities) {
+        if (&p == &pl || !p.exists || p.kind != kPed || p.attachedTo != 0 || !p.collision || p.ragdoll ||
+            p.dead)
+            continue;
+        if (!(std::fabs(p.pos.z - pl.pos.z) < 1.5f)) continue;
+        float dx = pl.pos.x - p.pos.x, dy = pl.pos.y - p.pos.y, d = std::sqrt(dx * dx + dy * dy);
+        if (!(d < kBodyGap) || !(d > 1e-4f)) continue;
+        float ux = dx / d, uy = dy / d;
+        pl.pos.x = p.pos.x + ux * kBodyGap;
+        pl.pos.y = p.pos.y + uy * kBodyGap;
+        float in = pl.vel.x * ux + pl.vel.y * uy; // towards the ped when negative
+        if (in < 0) {
+            pl.vel.x -= in * ux;
+            pl.vel.y -= in * uy;
+        }
+    }
+}
+
+static StepReg s3{16, Block};
 
 static NativeReg r1{N_PUSH, "push an entity", Push};
 static NativeReg r2{N_RAGDOLL, "ragdoll a ped", Ragdoll};

@@ -60,6 +60,25 @@ static void Integrate(World& w, float dt) {
 
 static StepReg s1{10, Integrate};
 
+// ---- The player on foot ------------------------------------------------------------------------
+
+constexpr float kTurnRate = 720.0f; // degrees per second
+
+// On his feet the player turns to where the camera looks, as the game's character does in a
+// fight, unless a native set his rotation in this frame (flight does, every frame).
+static void FaceCamera(World& w, float dt) {
+    Entity& p = w.Player();
+    if (!p.exists || p.rotSetThisFrame || p.attachedTo != 0) return;
+    if (!(p.pos.z <= w.GroundAt(p.pos.x, p.pos.y, p.pos.z) + 0.3f)) return;
+    float d = Heading(w.camHeading - p.rot.z);
+    float step = kTurnRate * dt;
+    p.rot.x = 0;
+    p.rot.y = 0;
+    p.rot.z = Heading(p.rot.z + (d > step ? step : (d < -step ? -step : d)));
+}
+
+static StepReg s2{12, FaceCamera};
+
 // ---- Motion natives ----------------------------------------------------------------------------
 
 static void SetVelocity(const Call& c) {
@@ -72,7 +91,10 @@ static void SetCoords(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) e->pos = {c.F(1), c.F(2), c.F(3)};
 }
 static void SetRotation(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->rot = {c.F(1), c.F(2), c.F(3)};
+    if (Entity* e = W().Find(c.I(0))) {
+        e->rot = {c.F(1), c.F(2), c.F(3)};
+        e->rotSetThisFrame = true;
+    }
 }
 static void MoveRate(const Call& c) {
     if (Entity* e = W().Find(c.I(0))) e->moveRate = c.F(1);

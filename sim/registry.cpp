@@ -284,8 +284,10 @@ FrameRec& BeginFrame() {
     fr.now = gWorld.now;
     gWorld.frameIndex = fr.index;
     gWorld.disabledInputs.clear();
-    for (Entity& e : gWorld.entities)
+    for (Entity& e : gWorld.entities) {
         e.velSetThisFrame = false;
+        e.rotSetThisFrame = false;
+    }
     return fr;
 }
 

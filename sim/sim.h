@@ -34,10 +34,10 @@ struct Entity {
     bool collision = true;
     bool pinned = false;
     int attachedTo = 0;
-    Vec attachOffset;   // in the parent's frame: side (x), forward (y), up (z), m
-    Vec attachRot;      // pitch, roll, heading relative to the parent, degrees
-    int related = 0;    // a handle the game ties to this ped until its release call; 0 none
-    float spin = 0;     // heading rate, degrees per second (an off-centre push sets a body turning)
+    Vec attachOffset; // in the parent's frame: side (x), forward (y), up (z), m
+    Vec attachRot;    // pitch, roll, heading relative to the parent, degrees
+    int related = 0;  // a handle the game ties to this ped until its release call; 0 none
+    float spin = 0;   // heading rate, degrees per second (an off-centre push sets a body turning)
     float moveRate = 1.0f;
     std::string animDict, animClip; // clip being played, empty for none
     int animStart = 0;              // game time the clip started, ms
@@ -48,6 +48,7 @@ struct Entity {
     int hide = 0; // last hide request value
     int hideCompanion = 0;
     bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
+    bool rotSetThisFrame = false; // so does a rotation
     int ragdollUntil = 0;         // game time a ragdoll ends, ms (a dead ped stays down)
 };
 

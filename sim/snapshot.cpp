@@ -4,10 +4,12 @@
 
 #include "sim/snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "sim/simhost.h"
 
@@ -115,36 +117,75 @@ void Ground(std::ostream& o, const World& w) {
     }
 }
 
-// People and wagons as upright figures standing where they are.
+// A ped's body from its feet: upright on its feet (and while held); flat on the ground when it
+// lies limp or dead; along its flight when it flies limp or fast. 1.8 m long.
+Vec BodyAxis(const World& w, const Entity& e) {
+    float speed = std::sqrt(e.vel.x * e.vel.x + e.vel.y * e.vel.y + e.vel.z * e.vel.z);
+    float above = e.pos.z - w.GroundAt(e.pos.x, e.pos.y, e.pos.z);
+    bool loose = e.attachedTo == 0 && &e != &w.entities[0];
+    if (loose && (e.ragdoll || speed > 6.0f) && above >= 0.3f && speed > 0.5f)
+        return {e.vel.x / speed * 1.8f, e.vel.y / speed * 1.8f, e.vel.z / speed * 1.8f};
+    if (loose && (e.ragdoll || e.dead)) {
+        float h = e.rot.z * 0.017453292f;
+        return {-std::sin(h) * 1.8f, std::cos(h) * 1.8f, 0.0f};
+    }
+    return {0, 0, 1.8f};
+}
+
+// People and wagons where they are, far ones first so that near ones cover them; a fast body
+// trails a streak along its way (0.15 s of it, at most 2.5 m); a body held by another is
+// outlined in white.
 void Figures(std::ostream& o, const World& w) {
-    for (size_t i = 0; i < w.entities.size(); ++i) {
+    Vec cam = w.CamPos();
+    auto dist = [&](const Entity& e) {
+        return (e.pos.x - cam.x) * (e.pos.x - cam.x) + (e.pos.y - cam.y) * (e.pos.y - cam.y) +
+               (e.pos.z - cam.z) * (e.pos.z - cam.z);
+    };
+    std::vector<size_t> order;
+    for (size_t i = 0; i < w.entities.size(); ++i)
+        if (w.entities[i].exists) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return dist(w.entities[a]) > dist(w.entities[b]); });
+    for (size_t i : order) {
         const Entity& e = w.entities[i];
-        if (!e.exists) continue;
         bool wagon = e.kind == kVehicle;
-        if (e.dead && !wagon) {
-            // A dead ped lies on the ground: a body's length across.
-            float lx, ly, rx, ry;
-            if (!ProjectFront({e.pos.x - 0.9f, e.pos.y, e.pos.z + 0.15f}, &lx, &ly) ||
-                !ProjectFront({e.pos.x + 0.9f, e.pos.y, e.pos.z + 0.15f}, &rx, &ry))
+        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
+        const char* opacity = i == 0 ? "0.6" : "0.85";
+        float speed = std::sqrt(e.vel.x * e.vel.x + e.vel.y * e.vel.y + e.vel.z * e.vel.z);
+        if (i != 0 && e.attachedTo == 0 && speed > 6.0f) {
+            float back = std::min(0.15f, 2.5f / speed);
+            Segment(o, {e.pos.x, e.pos.y, e.pos.z + 0.9f},
+                    {e.pos.x - e.vel.x * back, e.pos.y - e.vel.y * back, e.pos.z + 0.9f - e.vel.z * back},
+                    "#fff", 3, 0.35f);
+        }
+        if (wagon) {
+            float fx, fy, hx, hy;
+            if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + 2.2f}, &hx, &hy))
                 continue;
-            float len = (rx - lx) * kW;
-            if (!(len > 1) || len > 2 * kW) continue;
-            o << "<rect x=\"" << Num(lx * kW) << "\" y=\"" << Num(ly * kH - len * 0.06f) << "\" width=\""
-              << Num(len) << "\" height=\"" << Num(len * 0.12f) << "\" rx=\"" << Num(len * 0.06f)
-              << "\" fill=\"#777\" fill-opacity=\"0.85\"/>\n";
+            float h = (fy - hy) * kH;
+            if (!(h > 1) || h > 2 * kH) continue;
+            float wd = h * 1.4f;
+            o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\""
+              << Num(wd) << "\" height=\"" << Num(h) << "\" rx=\"2\" fill=\"" << colour
+              << "\" fill-opacity=\"" << opacity << "\"/>\n";
             continue;
         }
-        float tall = wagon ? 2.2f : 1.8f;
-        float fx, fy, hx, hy;
-        if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
-            continue;
-        float h = (fy - hy) * kH;
-        if (!(h > 1) || h > 2 * kH) continue;
-        float wd = h * (wagon ? 1.4f : 0.22f);
-        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
-        o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\"" << Num(wd)
-          << "\" height=\"" << Num(h) << "\" rx=\"" << Num(wagon ? 2 : wd / 2) << "\" fill=\"" << colour
-          << "\" fill-opacity=\"" << (i == 0 ? "0.6" : "0.85") << "\"/>\n";
+        // A capsule 0.4 m thick whose round ends reach the feet and the head.
+        Vec ax = BodyAxis(w, e);
+        Vec a{e.pos.x + ax.x / 9, e.pos.y + ax.y / 9, e.pos.z + ax.z / 9 + (ax.z == 0 ? 0.2f : 0)};
+        Vec b{e.pos.x + ax.x * 8 / 9, e.pos.y + ax.y * 8 / 9,
+              e.pos.z + ax.z * 8 / 9 + (ax.z == 0 ? 0.2f : 0)};
+        float ax1, ay1, bx1, by1;
+        if (!ProjectFront(a, &ax1, &ay1) || !ProjectFront(b, &bx1, &by1)) continue;
+        float thick = 0.4f * PixelsPerMetre(w, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+        if (!(thick > 0.5f) || thick > kH || std::fabs(ax1) > 5 || std::fabs(bx1) > 5) continue;
+        std::string line = "<line x1=\"" + Num(ax1 * kW) + "\" y1=\"" + Num(ay1 * kH) + "\" x2=\"" +
+                           Num(bx1 * kW) + "\" y2=\"" + Num(by1 * kH) + "\" stroke-linecap=\"round\" ";
+        if (e.attachedTo != 0)
+            o << line << "stroke=\"#fff\" stroke-width=\"" << Num(thick + 6)
+              << "\" stroke-opacity=\"0.9\"/>\n";
+        o << line << "stroke=\"" << colour << "\" stroke-width=\"" << Num(thick) << "\" stroke-opacity=\""
+          << opacity << "\"/>\n";
     }
 }
 

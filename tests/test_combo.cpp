@@ -293,7 +293,8 @@ TEST_F(ComboTest, HitOnAnyOtherKindOnlyShowsTheNumber) {
     Start("PunchCD=0\nComboFinisherEvery=0\nJabDamage=77\n");
     sim::W().physics = false;
     int crate = Ped(0, 2.5f);
-    E(crate).kind = 3; // neither ped nor vehicle
+    E(crate).kind = 3;     // neither ped nor vehicle
+    E(crate).pos.z = 0.5f; // a crate on a cart: in the way of the swinging hand
     int f = Attack();
     EXPECT_EQ(G<int>("gCombo"), 1) << "a landed hit all the same";
     EXPECT_TRUE(On(N_PUSH, crate, f).empty());

@@ -26,6 +26,12 @@ const char* kExtremeIni =
     "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
     "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
     "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n"
+    "PunchCD=-2147483648\nComboWindowMs=2147483647\nComboFinisherEvery=2147483647\n"
+    "FinisherDamage=-2147483648\nJabDamage=2147483647\nThrowDamagePed=-2147483647\n"
+    "JabForce=3.4e38\nCarPunchForce=-3.4e38\nFinisherForce=3.4e38\nComboDashSpeed=3.4e38\n"
+    "ComboLockRange=3.4e38\nPunchRange=3.4e38\nGrabRange=3.4e38\nGrabAttachFwd=3.4e38\n"
+    "GrabAttachYaw=-3.4e38\nGrabHoldDist=3.4e38\nGrabHoldHeightVeh=-3.4e38\nThrowForce=3.4e38\n"
+    "ThrowForceVeh=-3.4e38\nComboAnim1=_att\nCombatAnimName=x_att\nGrabAnimDict=\n"
     // leap, slams and the thunderclap
     "LeapUp=3.4e38\nLeapFwd=-3.4e38\nSlamRadius=3.4e38\nSlamForce=3.4e38\nHeroSlamRadius=-3.4e38\n"
     "HeroSlamForce=-3.4e38\nGrabSlamRadius=3e38\nGrabSlamForce=3e38\nSlamSpeed=3.4e38\n"
@@ -35,8 +41,9 @@ const char* kExtremeIni =
     "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
-// (right mouse button), heat vision (E) and the target cycle (T); grab, clap, leap, slam, hero.
-const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84, 71, 70, 82, 86, 88};
+// (right mouse button), heat vision (E) and the target cycle (T); strength, grab and the attack
+// input (left mouse button); clap, leap, slam, hero.
+const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84, 67, 71, 1, 70, 82, 86, 88};
 
 TEST_F(PluginTest, SurvivesAHostileHost) {
     for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
@@ -50,6 +57,7 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
             // A dead ped and a wagon within every blast's reach.
             sim::W().Find(sim::W().AddPed({0, -3, 0}))->dead = true;
             sim::W().AddWagon({3, 3, 0});
+            sim::W().AddWagon({0, 4, 0});
             uint32_t r = seed;
             for (int i = 0; i < 1500; ++i) {
                 r = r * 1664525u + 1013904223u;
@@ -68,6 +76,7 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
             EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
             if (!extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
+            EXPECT_GT(sim::Rec().Count(N_START_PROBE), 0) << "punches and grabs probed under the chaos too";
             sim::Unload();
         }
     }

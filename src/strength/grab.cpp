@@ -39,18 +39,13 @@ constexpr float kHoldGain = 14.0f;     // a held wagon closes the gap to its hol
 constexpr float kHoldMaxSpeed = 30.0f; // m/s
 constexpr int kThrownFollowMs = 220;   // a thrown ped is kept on its flight line this long
 
-// A setting that must reach a native as a finite number; anything else counts as 0.
-static float Fin(float v) {
-    return std::isfinite(v) ? v : 0.0f;
-}
-
 // ---- Grab --------------------------------------------------------------------------------------
 
 // Attaches a held ped before the player: bone 0, the attach offset in the player's frame,
 // turned by GrabAttachYaw about z.
 static void AttachHeld(int player, int ped) {
-    invokeV(N_ATTACH, ped, player, 0, Fin(GrabAttachSide), Fin(GrabAttachFwd), Fin(GrabAttachUp), 0.0f, 0.0f,
-            Fin(GrabAttachYaw), 0, 0, 0, 1, 2, GrabAttachFixedRot);
+    invokeV(N_ATTACH, ped, player, 0, GrabAttachSide, GrabAttachFwd, GrabAttachUp, 0.0f, 0.0f, GrabAttachYaw,
+            0, 0, 0, 1, 2, GrabAttachFixedRot);
 }
 
 void TryGrab(int player, V3 origin, V3 dir) {
@@ -155,7 +150,8 @@ void ThrowGrabbed(int player, V3 dir, int now) {
         if (invoke<int>(N_IS_ATTACHED, e)) invokeV(N_DETACH, e, 1, 0);
         invokeV(N_SET_COLLISION, e, 1, 0);
         RagdollPed(e, 8000);
-        if (Finite(v)) PushEntity(e, Scale(v, 130.0f));
+        V3 push = Scale(v, 130.0f);
+        if (Finite(push)) PushEntity(e, push);
         SetVelocity(e, v);
         DamagePed(e, ThrowDamagePed, player);
         if (Finite(p)) PushDamageNumber(p, ThrowDamagePed / 4, now);
@@ -166,7 +162,8 @@ void ThrowGrabbed(int player, V3 dir, int now) {
     } else {
         // A second push off the centre, across the flight line, sets the wagon turning.
         SetVelocity(e, v);
-        if (Finite(v)) PushEntity(e, Scale(v, 150.0f));
+        V3 push = Scale(v, 150.0f);
+        if (Finite(push)) PushEntity(e, push);
         V3 spin = {n.y * 3000.0f, -n.x * 3000.0f, 0};
         if (Finite(spin)) PushEntityAt(e, spin, {0, 0.3f, 0});
     }

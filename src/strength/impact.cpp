@@ -6,6 +6,7 @@
 #include "ui/draw.h"
 
 void Impact(V3 p, float scale) {
+    if (!Finite(p)) return; // a point the host could not give
     if (ImpactFxAsset[0]) {
         int asset = invoke<int>(N_HASH_NAME, (const char*)ImpactFxAsset);
         invokeV(N_REQUEST_PTFX, asset);
