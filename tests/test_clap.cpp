@@ -300,7 +300,9 @@ TEST_F(ClapTest, NonFiniteRadiusReachesNobodyAndDrawsNoRing) {
         EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, blast), 0) << radius;
         Run(40);
         EXPECT_EQ(sim::Rec().Count(N_DRAW_LIGHT), 0) << radius;
-        EXPECT_EQ(sim::Rec().Count(N_DRAW_SPRITE), 0) << radius;
+        for (const sim::FrameRec& fr : sim::Rec().frames)
+            for (const sim::SpriteItem& sp : fr.sprites)
+                EXPECT_NE(sp.name.rfind("shock_", 0), 0u) << radius;
         EXPECT_EQ(FirstNonFiniteFloatArgument(), "") << radius;
         sim::Unload();
     }

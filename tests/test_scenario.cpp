@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -234,7 +235,12 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_EQ(a.result.hash, b.result.hash);
     std::string report;
     EXPECT_TRUE(sim::CompareRecordingTexts(a.recording, "first", b.recording, "second", &report)) << report;
-    EXPECT_EQ(a.result.frames, 2063);
+    // One frame at each whole frame time up to the duration, whichever blocks the demo holds.
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenario(VX_SOURCE_DIR "/scenarios/demo.scn", &sc, &err)) << err;
+    long ms = lround(sc.frameTime * 1000.0f);
+    EXPECT_EQ(a.result.frames, (int)(lround(sc.Duration() * 1000.0) / ms) + 1);
     // The flight is in it: take-off and the flight's velocity and rotation every frame, its
     // animation, the boom's camera shake; and the report written at F7.
     EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);

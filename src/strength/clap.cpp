@@ -35,6 +35,7 @@ int gClapAnimUntil = 0;      // end of the clap clip window, ms
 int gClapBlastAt = 0;        // latest time of the pending blast, ms
 bool gClapPending = false;   // a blast is pending (a stamp of 0 is a valid time)
 int gShockUntil = 0;         // end of the shock-wave drawing, ms
+bool gShockSet = false;      // a shock wave has been set off (any stamp, 0 too, is a time)
 V3 gShockPos = {0, 0, 0};    // centre of the shock wave
 float gShockRadius = 10.0f;  // radius of the shock-wave drawing, m
 const int kMaxShockFx = 160; // dust puffs per clap at most
@@ -70,6 +71,7 @@ void Thunderclap(int playerPed, V3 c, int now) {
     Sphere({c.x, c.y, c.z + 1.2f}, 0.9f, 255, 255, 255, 120);
     gShockPos = c;
     gShockUntil = AddMs(now, ShockDurMs);
+    gShockSet = true;
     gShockRadius = ClapRadius;
     DustRing(c);
 
@@ -178,7 +180,7 @@ static void ShockMarkers(double rem, float R) {
 }
 
 void DrawShockWave(const Frame& f) {
-    if (!(f.now < gShockUntil)) return;
+    if (!gShockSet || !(f.now < gShockUntil)) return;
     double rem = (double)DiffMs(gShockUntil, f.now);
     invokeV(N_REQUEST_TXD, (const char*)FlipDict, 0);
     if (invoke<int>(N_TXD_LOADED, (const char*)FlipDict))

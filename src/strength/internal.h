@@ -23,6 +23,7 @@ extern int gClapPressedAt; // time of the last accepted press, ms
 extern int gClapBlastAt;   // latest time of the pending blast, ms
 extern bool gClapPending;  // a blast is pending
 extern int gShockUntil;    // end of the shock-wave drawing, ms
+extern bool gShockSet;     // a shock wave has been set off
 extern V3 gShockPos;       // centre of the shock wave
 extern float gShockRadius; // radius of the shock-wave drawing, m
 
