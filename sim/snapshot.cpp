@@ -189,23 +189,31 @@ void Figures(std::ostream& o, const World& w) {
     }
 }
 
-// A cylinder marker lies flat: its top edge as the camera sees it, a ring on the ground,
-// filled faintly and outlined in its colour. Drawn only when it is wholly in front.
+// A cylinder marker lies flat: its top edge as the camera sees it, a ring on the ground in its
+// colour, filled faintly when it is wholly in front; the part in front when the camera stands
+// inside it.
 void Ring(std::ostream& o, const MarkerItem& m) {
-    const int steps = 48;
+    const int steps = 64;
     float r = 0.5f * m.size.x;
     if (!(r > 0) || r > 1e4f) return;
     std::string path;
-    for (int i = 0; i < steps; ++i) {
+    bool open = false, whole = true;
+    for (int i = 0; i <= steps; ++i) {
         float a = 6.2831853f * (float)i / steps;
         float sx, sy;
-        if (!ProjectFront({m.pos.x + r * std::cos(a), m.pos.y + r * std::sin(a), m.pos.z + 0.5f * m.size.z}, &sx,
-                          &sy) ||
-            std::fabs(sx) > 20 || std::fabs(sy) > 20)
-            return;
-        path += (i ? " L" : "M") + Num(sx * kW) + " " + Num(sy * kH);
+        if (!ProjectFront({m.pos.x + r * std::cos(a), m.pos.y + r * std::sin(a), m.pos.z + 0.5f * m.size.z},
+                          &sx, &sy) ||
+            std::fabs(sx) > 20 || std::fabs(sy) > 20) {
+            open = false;
+            whole = false;
+            continue;
+        }
+        path += (open ? " L" : " M") + Num(sx * kW) + " " + Num(sy * kH);
+        open = true;
     }
-    o << "<path d=\"" << path << " Z\" fill=\"" << Rgb(m.c) << "\" fill-opacity=\"" << Alpha(m.c.a / 3)
+    if (path.empty()) return;
+    o << "<path d=\"" << path
+      << (whole ? " Z\" fill=\"" + Rgb(m.c) + "\" fill-opacity=\"" + Alpha(m.c.a / 3) : "\" fill=\"none")
       << "\" stroke=\"" << Rgb(m.c) << "\" stroke-width=\"3\" stroke-opacity=\"" << Alpha(m.c.a) << "\"/>\n";
 }
 
