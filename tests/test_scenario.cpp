@@ -231,7 +231,7 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_EQ(a.result.hash, b.result.hash);
     std::string report;
     EXPECT_TRUE(sim::CompareRecordingTexts(a.recording, "first", b.recording, "second", &report)) << report;
-    EXPECT_EQ(a.result.frames, 1282);
+    EXPECT_EQ(a.result.frames, 3813);
     // The flight is in it: take-off and the flight's velocity and rotation every frame, its
     // animation, the boom's camera shake; and the report written at F7.
     EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);
@@ -239,6 +239,10 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_GT(Lines(a.recording, " N_PLAY_ANIM i:1 "), 0);
     EXPECT_GT(Lines(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
     EXPECT_EQ(Lines(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
+    // Super strength: punches, a ped held (attached) and thrown, a wagon held by its velocity.
+    EXPECT_GT(Lines(a.recording, " N_PUSH i:"), 4);
+    EXPECT_GT(Lines(a.recording, " N_ATTACH i:"), 0);
+    EXPECT_GT(Lines(a.recording, " N_DETACH i:"), 0);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.
