@@ -64,10 +64,10 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
 }
 
 // The check above finds a native's float arguments through one table: every native the
-// simulated host answers has a row in it, and no row marks an argument the native lacks.
-TEST(FloatArguments, EveryRegisteredNativeHasARowWithinItsArguments) {
+// plugin calls has a row in it, and no row marks an argument the native lacks.
+TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
     for (uint64_t h : sim::NativesWithoutFloatRow())
-        ADD_FAILURE() << sim::NativeName(h) << " has no row in the float-argument table (sim/float_args.cpp)";
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec << ") has no row in the float-argument table (sim/float_args.cpp)";
     for (uint64_t h : sim::FloatRowsBeyondArgc())
         ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
 }
