@@ -262,15 +262,14 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
       << "\" width=\"220\" height=\"220\"/></clipPath>\n"
       << "<radialGradient id=\"glow\"><stop offset=\"0\" stop-color=\"white\" stop-opacity=\"0.9\"/>"
       << "<stop offset=\"1\" stop-color=\"white\" stop-opacity=\"0\"/></radialGradient></defs>\n";
-    // Sky and ground split at the horizon the camera sees.
+    // Sky and ground split at the horizon the camera sees: a point far away level with the
+    // camera, above the picture when the camera looks down steeply, below it when it looks up.
     float hx = 0, hy = 0;
     Vec cam = w.CamPos(), fwd = w.CamFwd();
-    float horizon = 0.5f;
-    // The horizon may lie above or below the picture: a camera looking down sees only ground.
-    if (ProjectFront({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy))
+    float hl = std::sqrt(fwd.x * fwd.x + fwd.y * fwd.y);
+    float horizon = fwd.z < 0 ? 0.0f : 1.0f;
+    if (hl > 1e-4f && ProjectFront({cam.x + fwd.x / hl * 1e5f, cam.y + fwd.y / hl * 1e5f, cam.z}, &hx, &hy))
         horizon = hy;
-    else
-        horizon = fwd.z < 0 ? 0.0f : 1.0f;
     if (!std::isfinite(horizon)) horizon = 0.5f;
     horizon = horizon < 0 ? 0 : (horizon > 1 ? 1 : horizon);
     o << "<rect width=\"" << kW << "\" height=\"" << kH << "\" fill=\"#2a3b52\"/>\n";

@@ -254,6 +254,10 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_GT(Lines(a.recording, " N_DRAW_MARKER "), 3000);
     EXPECT_GT(Lines(a.recording, " N_EXPLOSION "), 50);
     EXPECT_GT(Lines(a.recording, " N_DAMAGE_PED "), 30);
+    // Super strength: punches, a ped held (attached) and thrown, a wagon held by its velocity.
+    EXPECT_GT(Lines(a.recording, " N_PUSH i:"), 4);
+    EXPECT_GT(Lines(a.recording, " N_ATTACH i:"), 0);
+    EXPECT_GT(Lines(a.recording, " N_DETACH i:"), 0);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.
