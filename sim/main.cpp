@@ -51,6 +51,7 @@ struct Watch {
     bool super = false;
     std::string mode = "GROUND";
     int flying = -1;
+    int target = 0;                          // the locked ped shown last
     int grabbed = 0;                         // entity held (gGrabbed)
     int combo = 0;                           // hits in the chain (gCombo)
     std::vector<std::pair<int, int>> knocks; // entity, times knocked down
@@ -100,6 +101,14 @@ void Report(const FrameRec& f, double t, Watch& w) {
         std::string mode = m ? m : "";
         if (mode != w.mode && w.super) Line(t, f.index, "mode " + mode);
         w.mode = mode;
+    }
+    if (void* p = PluginSymbol("gHasTarget")) {
+        void* tp = PluginSymbol("gTarget");
+        int target = *(bool*)p && tp ? *(int*)tp : 0;
+        if (target != w.target)
+            Line(t, f.index,
+                 target ? "target lock on entity " + std::to_string(target) : "target lock: none");
+        w.target = target;
     }
     if (void* p = PluginSymbol("gGrabbed")) {
         int g = *(int*)p;

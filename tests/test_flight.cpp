@@ -663,12 +663,17 @@ TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
     struct Row {
         const char* what;
         void (*set)();
-        const char* label; // what the frame leaves: the section's own label, or the one before
+        const char* label; // what the frame ends with: the power's own label, or the one set before
     };
     for (Row r : {Row{"strength", [] { G<bool>("gCombat") = true; }, "SUPER STRENGTH"},
-                  Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }, kOther},
-                  Row{"charging", [] { G<bool>("gChargePower") = true; }, kOther},
-                  Row{"freeze key", [] { Press(kQ); }, kOther}}) {
+                  Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }, "HEAT VISION"},
+                  Row{"charging",
+                      [] {
+                          G<bool>("gChargePower") = true;
+                          G<int>("gChargeUntil") = sim::W().now + 1000;
+                      },
+                      "CHARGING"},
+                  Row{"freeze key", [] { Press(kQ); }, "OTHER"}}) {
         G<const char*>("gMode") = kOther;
         r.set();
         Run(1);

@@ -20,6 +20,12 @@ const char* kExtremeIni =
     "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
     "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
     "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    "ChargeMs=-2147483648\nBeamDurationMs=2147483647\nBeamCooldownMs=2147483647\n"
+    "HeatRange=3.4e38\nHeatDmgScale=3.4e38\nEyeBoneSpace=1\nEyeSide=-3.4e38\nEyeFwd=3.4e38\n"
+    "BeamTwinMode=-1\nBeamWander=3.4e38\nBeamMaxLen=-3.4e38\nBeamMinLen=3.4e38\nBeamFixedLen=3.4e38\n"
+    "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
+    "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
+    "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n"
     "PunchCD=-2147483648\nComboWindowMs=2147483647\nComboFinisherEvery=2147483647\n"
     "FinisherDamage=-2147483648\nJabDamage=2147483647\nThrowDamagePed=-2147483647\n"
     "JabForce=3.4e38\nCarPunchForce=-3.4e38\nFinisherForce=3.4e38\nComboDashSpeed=3.4e38\n"
@@ -27,9 +33,10 @@ const char* kExtremeIni =
     "GrabAttachYaw=-3.4e38\nGrabHoldDist=3.4e38\nGrabHoldHeightVeh=-3.4e38\nThrowForce=3.4e38\n"
     "ThrowForceVeh=-3.4e38\nComboAnim1=_att\nCombatAnimName=x_att\nGrabAnimDict=\n";
 
-// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, strength,
-// grab and the attack input (left mouse button).
-const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 67, 71, 1};
+// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
+// (right mouse button), heat vision (E), the target cycle (T), strength (C), grab (G) and
+// the attack input (left mouse button).
+const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84, 67, 71, 1};
 
 TEST_F(PluginTest, SurvivesAHostileHost) {
     for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
@@ -37,9 +44,10 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
             BootWithIni(extreme ? kExtremeIni : "");
             sim::W().chaos = seed;
             sim::W().animLoadFrames = 1;
-            for (int k = 0; k < 6; ++k)
-                sim::W().AddPed({(float)(k % 3) - 1.0f, 1.5f + (float)k, 0});
-            sim::W().AddWagon({0, 4, 0});
+            sim::W().txdLoadRequests = (int)(seed % 3) - 1; // never, at once, or at the first request
+            for (int p = 0; p < 30; ++p)                    // peds around and ahead to lock on and burn
+                sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
+            sim::W().AddWagon({0, 4, 0}); // wagons to punch, grab and throw
             sim::W().AddWagon({-3, 2, 0});
             uint32_t r = seed;
             for (int i = 0; i < 1500; ++i) {
@@ -57,6 +65,8 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
                         << ": a float sent to a native is not finite";
             }
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+            EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
+            if (!extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
             EXPECT_GT(sim::Rec().Count(N_START_PROBE), 0) << "punches and grabs probed under the chaos too";
             sim::Unload();
         }
@@ -67,7 +77,8 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
 // plugin calls has a row in it, and no row marks an argument the native lacks.
 TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
     for (uint64_t h : sim::NativesWithoutFloatRow())
-        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec << ") has no row in the float-argument table (sim/float_args.cpp)";
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                      << ") has no row in the float-argument table (sim/float_args.cpp)";
     for (uint64_t h : sim::FloatRowsBeyondArgc())
         ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
 }

@@ -14,6 +14,8 @@
 
 #include "config/settings.h"
 #include "heat/aim.h"
+#include "heat/heatvision.h"
+#include "senses/lock.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
@@ -188,9 +190,11 @@ void update() {
     //  5 run speed on the ground
     RunSpeed(f);
     //  6 target cycling and lock
+    TargetLock(f);
     //  7 debug keys
     DebugKeys(f.now);
     //  8 heat vision
+    HeatVision(f);
     //  9 freeze breath
     // 10 thunderclap
     // 11 leap, ground slam, hero dive

@@ -1,5 +1,7 @@
 #include "host/world.h"
 
+#include <cmath>
+
 #include "host/hook.h"
 #include "host/natives.h"
 
@@ -43,6 +45,7 @@ void PushEntity(int entity, V3 f) {
 }
 
 void PushEntityAt(int entity, V3 f, V3 o) {
+    if (!Finite(f) || !Finite(o)) return;
     invokeV(N_PUSH, entity, 1, f.x, f.y, f.z, o.x, o.y, o.z, 0, 0, 1, 1, 0, 1);
 }
 
@@ -55,5 +58,6 @@ void DamagePed(int ped, int amount, int attacker) {
 }
 
 void Explosion(V3 p, int type, float scale, int audible, int invisible, float shake) {
+    if (!Finite(p) || !std::isfinite(scale) || !std::isfinite(shake)) return;
     invokeV(N_EXPLOSION, p.x, p.y, p.z, type, scale, audible, invisible, shake);
 }
