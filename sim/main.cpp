@@ -51,7 +51,7 @@ struct Watch {
     bool super = false;
     std::string mode = "GROUND";
     int flying = -1;
-    int target = 0; // the locked ped shown last
+    int target = 0;                          // the locked ped shown last
     int grabbed = 0;                         // entity held (gGrabbed)
     int combo = 0;                           // hits in the chain (gCombo)
     std::vector<std::pair<int, int>> knocks; // entity, times knocked down

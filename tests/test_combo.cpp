@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/natives.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -53,6 +54,29 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     EXPECT_FALSE(G<bool>("gCombat"));
     EXPECT_TRUE(sim::Rec().Drew("SUPER STRENGTH: OFF", f));
     EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, f, kClapDict), 0);
+}
+
+TEST_F(ComboTest, AttackInputAsksTheDisabledQueryFirstThenThePlainOne) {
+    Start("PunchCD=0\n");
+    sim::W().physics = false;
+    Ped(0, 2.5f);
+    // Held: the disabled-input query answers, the plain one is not asked.
+    int f = Attack();
+    EXPECT_EQ(G<int>("gCombo"), 1);
+    auto dis = sim::Rec().Calls(N_DISABLED_INPUT_HELD, f);
+    ASSERT_EQ(dis.size(), 1u);
+    EXPECT_EQ(ArgI(dis[0], 0), 0);
+    EXPECT_EQ((uint32_t)ArgI(dis[0], 1), 0x07CE1E61u);
+    EXPECT_EQ(sim::Rec().Count(N_INPUT_HELD, f), 0);
+    // A host whose disabled-input query never answers: the plain query alone reports it.
+    sim::RegisterNative(N_DISABLED_INPUT_HELD, 2, "never held", [](const sim::Call& c) { c.RetInt(0); });
+    f = Attack();
+    EXPECT_EQ(G<int>("gCombo"), 2);
+    auto plain = sim::Rec().Calls(N_INPUT_HELD, f);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ((uint32_t)ArgI(plain[0], 1), 0x07CE1E61u);
+    Run(1);
+    EXPECT_EQ(G<int>("gCombo"), 2) << "released: neither query reports it";
 }
 
 TEST_F(ComboTest, AttackDoesNothingWithStrengthOff) {
@@ -175,8 +199,10 @@ TEST_F(ComboTest, NoAttackerClipInTheAir) {
     Start("PunchCD=0\n");
     sim::W().Player().pos.z = 5; // 5 m above the ground
     sim::W().physics = false;
+    G<const char*>("gMode") = "OTHER";
     Attack();
     EXPECT_TRUE(ClipNames(Player(), kCombatDict).empty());
+    EXPECT_STREQ(G<const char*>("gMode"), "OTHER") << "no strength label in the air";
     EXPECT_EQ(sim::Rec().Count(N_START_PROBE, LastFrame()), 1) << "the punch itself still probes";
 }
 

@@ -54,10 +54,10 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
             sim::W().txdLoadRequests = (int)(seed % 3) - 1; // never, at once, or at the first request
             for (int p = 0; p < 30; ++p)                    // peds around and ahead to lock on and burn
                 sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
-            // A dead ped and a wagon within every blast's reach.
+            sim::W().AddWagon({0, 4, 0}); // wagons to punch, grab and throw
+            sim::W().AddWagon({-3, 2, 0});
+            // A dead ped within every blast's reach.
             sim::W().Find(sim::W().AddPed({0, -3, 0}))->dead = true;
-            sim::W().AddWagon({3, 3, 0});
-            sim::W().AddWagon({0, 4, 0});
             uint32_t r = seed;
             for (int i = 0; i < 1500; ++i) {
                 r = r * 1664525u + 1013904223u;
@@ -86,7 +86,8 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
 // plugin calls has a row in it, and no row marks an argument the native lacks.
 TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
     for (uint64_t h : sim::NativesWithoutFloatRow())
-        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec << ") has no row in the float-argument table (sim/float_args.cpp)";
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                      << ") has no row in the float-argument table (sim/float_args.cpp)";
     for (uint64_t h : sim::FloatRowsBeyondArgc())
         ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
 }
