@@ -14,7 +14,6 @@
 #include "config/keys.h"
 #include "host/safe.h"
 #include "host/text.h"
-#include "ui/sound.h"
 
 // ---- Globals, at their defaults ------------------------------------------------------------
 #define VX_FLOAT(key, global, def, meaning) float global = def;
@@ -28,10 +27,6 @@
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
-
-// The sound folder resolved by the sound functions. It lives here so that the reader, which
-// clears it when SfxDir is read, stands alone in the tools that share it.
-char gSfxAbs[260];
 
 // ---- Table ---------------------------------------------------------------------------------
 #define VX_FLOAT(key, global, def, meaning)                                                                  \
@@ -169,8 +164,6 @@ bool ApplySetting(const Setting* s, const char* value) {
         break;
     }
     }
-    // The sound folder is resolved again from the new value at the next play.
-    if (s->ptr == (void*)SfxDir) gSfxAbs[0] = 0;
     return true;
 }
 

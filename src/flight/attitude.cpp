@@ -4,26 +4,22 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
+#include "flight/internal.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "strength/clap.h"
 
-float WrapDeg(float deg) {
-    if (!std::isfinite(deg)) return 0.0f;
-    // fmodf is exact and keeps a huge value from looping for ever; the loops then bring
-    // (-360, 360) into [-180, 180].
-    if (deg > 180.0f || deg < -180.0f) deg = fmodf(deg, 360.0f);
-    while (deg > 180.0f)
-        deg -= 360.0f;
-    while (deg < -180.0f)
-        deg += 360.0f;
-    return deg;
-}
-
 static float Clamp(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Power-off, and the first frame on foot after a flight animation.
+void ReleaseFlightAnim(const Frame& f) {
+    if (!gAnimOn) return;
+    invokeV(N_CLEAR_TASKS, f.playerPed, 1, 1);
+    gAnimOn = false;
 }
 
 // Starts the pose the speed asks for once its dictionaries are loaded. s: flight speed, m/s.

@@ -4,6 +4,7 @@
 //
 // Index
 //   Run speed
+//   Debug key
 //   Leaving flight
 //   Target velocity
 //   The movement section
@@ -11,8 +12,9 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
+#include "flight/internal.h"
 #include "heat/heatvision.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -25,6 +27,14 @@
 
 void RunSpeed(const Frame& f) {
     if (!f.airborne && KeyHeld(KEY_BOOST)) invokeV(N_MOVE_RATE, f.playerPed, RunMult);
+}
+
+// ---- Debug key -------------------------------------------------------------------------------
+
+float StepFlightYawOffset() {
+    FlightYawOffset += 90.0f;
+    if (FlightYawOffset >= 360.0f) FlightYawOffset = 0.0f;
+    return FlightYawOffset;
 }
 
 // ---- Leaving flight --------------------------------------------------------------------------
@@ -46,10 +56,7 @@ static void GroundBranch(const Frame& f) {
     gFlying = false;
     gStack = 0;
     invokeV(N_HIDE_REQUEST, f.playerPed, 0, 1);
-    if (gAnimOn) {
-        invokeV(N_CLEAR_TASKS, f.playerPed, 1, 1);
-        gAnimOn = false;
-    }
+    ReleaseFlightAnim(f);
     // The freeze, strength and heat sections keep their own labels.
     if (!(KeyHeld(KEY_FREEZE) || gCombat || f.now < gBeamActiveUntil || gChargePower)) gMode = "GROUND";
 }

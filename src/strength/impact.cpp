@@ -1,7 +1,6 @@
 #include "strength/impact.h"
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/hook.h"
 #include "host/natives.h"
 
