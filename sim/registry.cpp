@@ -88,6 +88,12 @@ void SetNativeArgc(uint64_t hash, int argc) {
     if (it != Registry().end()) it->second.argc = argc;
 }
 
+int RegisteredArgc(uint64_t hash) {
+    const std::map<uint64_t, NativeDef>& r = Pristine().empty() ? Registry() : Pristine();
+    auto it = r.find(hash);
+    return it == r.end() ? -1 : it->second.argc;
+}
+
 const char* NativeName(uint64_t hash) {
     auto it = Registry().find(hash);
     return it == Registry().end() ? "?" : it->second.name;

@@ -216,6 +216,10 @@ void OnRegister(void (*fn)());
 std::string HostPath(const std::string& winPath);
 std::string ReadFile(const std::string& path);
 
+// The argument count of the world's handler for hash, as the handler files registered it;
+// -1 when the world has none.
+int RegisteredArgc(uint64_t hash);
+
 // Contract tests: drop a native from the world model, or change the argument count it
 // expects. The next Load() restores the full model.
 void ForgetNative(uint64_t hash);

@@ -11,15 +11,14 @@ src="${1:-$(dirname "$0")/../src}"
 [ -d "$src" ] || { echo "FAIL: no source tree at $src"; exit 1; }
 cd "$src"
 
-find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sed 's|^\./||' | sort >/tmp/vx-layers-files.$$
-trap 'rm -f /tmp/vx-layers-files.$$' EXIT
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sed 's|^\./||' | sort >"$list"
 
-while IFS= read -r file; do
-  { grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true; } |
-    sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1 \2/' |
-    while read -r line inc; do echo "$file $line $inc"; done
-done </tmp/vx-layers-files.$$ |
-awk -v files=/tmp/vx-layers-files.$$ '
+# "FILE LINE INCLUDED" for every include of a project header.
+{ xargs grep -nH '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' <"$list" || true; } |
+  sed -E 's/^([^:]*):([0-9]+):[^"]*"([^"]*)".*/\1 \2 \3/' |
+awk -v files="$list" '
   # The node of a file: its folder, except the driver and the boot code, which sit on top.
   function node(p) {
     if (p ~ /^host\/(driver|entry)\./) return "driver"
