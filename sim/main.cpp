@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     w.frameTime = sc.frameTime;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
-        Vec p{e.pos.x, e.pos.y, e.pos.z};
+        V3 p{e.pos.x, e.pos.y, e.pos.z};
         if (e.wagon)
             w.AddWagon(p);
         else

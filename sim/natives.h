@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "host/hook.h"
 #include "host/natives.h"
 #include "sim/sim.h"
 
@@ -20,23 +20,19 @@ struct Call {
 
     int I(int i) const { return (int)(uint32_t)args[i]; }
     uint32_t U(int i) const { return (uint32_t)args[i]; }
-    float F(int i) const {
-        float f;
-        uint32_t u = (uint32_t)args[i];
-        memcpy(&f, &u, 4);
-        return f;
-    }
+    float F(int i) const { return SlotFloat(args[i]); }
     // Reads argument i as a text (bounded) and records it.
     std::string S(int i) const;
     template <class T> T* P(int i) const { return (T*)(uintptr_t)args[i]; }
 
     void RetInt(int v) const { result[0] = (uint32_t)v; }
-    void RetFloat(float v) const {
-        uint32_t u;
-        memcpy(&u, &v, 4);
-        result[0] = u;
+    void RetFloat(float v) const { result[0] = FloatSlot(v); }
+    // A Vector3: x, y and z each in its own slot.
+    void RetVec(V3 v) const {
+        result[0] = FloatSlot(v.x);
+        result[1] = FloatSlot(v.y);
+        result[2] = FloatSlot(v.z);
     }
-    void RetVec(Vec v) const;
 };
 
 typedef void (*Handler)(const Call& c);

@@ -113,12 +113,6 @@ std::string Call::S(int i) const {
     return s;
 }
 
-void Call::RetVec(Vec v) const {
-    memcpy(&result[0], &v.x, 4);
-    memcpy(&result[1], &v.y, 4);
-    memcpy(&result[2], &v.z, 4);
-}
-
 // ---- Allocation counting ---------------------------------------------------------------------
 
 static bool gCountAllocs = false;

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "host/v3.h"
+
 namespace sim {
 
 // ---- World model -----------------------------------------------------------------------
+// Positions and directions are the plugin's own V3 (world metres, z up).
 
 enum EntityKind { kNone = 0, kPed = 1, kVehicle = 2 };
 
-struct Vec {
-    float x = 0, y = 0, z = 0;
+struct Colour {
+    int r = 255, g = 255, b = 255, a = 255;
 };
 
 struct Entity {
@@ -23,8 +26,8 @@ struct Entity {
     int kind = kNone;
     bool exists = false;
     bool dead = false;
-    Vec pos, vel;
-    Vec rot; // pitch, roll, heading, degrees
+    V3 pos{}, vel{};
+    V3 rot{}; // pitch, roll, heading, degrees
     int health = 200;
     int maxHealth = 200;
     bool invincible = false;
@@ -43,7 +46,7 @@ struct Entity {
 };
 
 struct Box {
-    Vec min, max;
+    V3 min{}, max{};
 };
 
 struct World {
@@ -71,16 +74,24 @@ struct World {
     // Asset dictionaries: frame a name was first requested (-1: never).
     std::vector<std::pair<std::string, int>> requested;
     int frameIndex = 0;
+    // State that the natives keep between calls.
+    float textScale = 0;   // for the next text drawn
+    Colour textColour;     // for the next text drawn
+    std::string ptfxAsset; // particle asset selected for the next effect
 
     void Reset();
 
     Entity* Find(int handle);
     Entity& Player();
-    Vec CamPos() const;
-    Vec CamFwd() const;
+    V3 CamPos() const;
+    V3 CamFwd() const;
     float GroundAt(float x, float y, float z) const;
-    int AddPed(Vec pos, int health = 200);
-    int AddWagon(Vec pos);
+    int AddPed(V3 pos, int health = 200);
+    int AddWagon(V3 pos);
+    // Streaming: key is asked for from this frame on (the first request counts); loaded once
+    // it has been asked for at least frames frames ago (never for frames < 0).
+    void Request(const std::string& key);
+    bool IsLoaded(const std::string& key, int frames) const;
 };
 
 // ---- Recorder ----------------------------------------------------------------------------
@@ -89,10 +100,6 @@ struct NativeCall {
     uint64_t hash = 0;
     std::vector<uint64_t> args;
     std::vector<std::string> texts; // arguments read as texts, where the handler did so
-};
-
-struct Colour {
-    int r = 255, g = 255, b = 255, a = 255;
 };
 
 struct TextItem {
@@ -114,19 +121,19 @@ struct SpriteItem {
 
 struct MarkerItem {
     uint32_t type = 0;
-    Vec pos, size;
+    V3 pos{}, size{};
     Colour c;
 };
 
 struct LightItem {
-    Vec pos;
+    V3 pos{};
     Colour c;
     float reach = 0, strength = 0;
 };
 
 struct FxItem {
     std::string asset, name; // particle asset selected for the effect, effect name
-    Vec pos;
+    V3 pos{};
     float scale = 0;
 };
 

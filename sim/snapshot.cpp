@@ -4,6 +4,7 @@
 
 #include "sim/snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -41,7 +42,7 @@ std::string Esc(const std::string& s) {
 }
 
 int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
+    return std::clamp(v, 0, 255);
 }
 
 std::string Rgb(const Colour& c) {
@@ -64,21 +65,21 @@ std::string Alpha(int a) {
 }
 
 // Screen pixels per world metre at distance d (for markers and lights).
-float PixelsPerMetre(const World& w, Vec p) {
-    Vec c = w.CamPos();
+float PixelsPerMetre(const World& w, V3 p) {
+    V3 c = w.CamPos();
     float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
     if (d < 0.5f) d = 0.5f;
     return kH / (2.0f * std::tan(25.0f * 0.017453292f) * d);
 }
 
 // A world segment on screen, cut where it passes behind the camera.
-void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, float opacity) {
+void Segment(std::ostream& o, V3 a, V3 b, const char* colour, float width, float opacity) {
     const int steps = 16;
     std::string path;
     bool open = false;
     for (int i = 0; i <= steps; ++i) {
         float k = (float)i / steps;
-        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
+        V3 p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
         float sx, sy;
         if (!ProjectFront(p, &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20) {
             open = false;
@@ -94,7 +95,7 @@ void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, flo
 
 // The ground as a 10 m grid around the player, in perspective.
 void Ground(std::ostream& o, const World& w) {
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
     for (int i = -12; i <= 12; ++i) {
         Segment(o, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ}, "#8a7a5a", 1,
@@ -103,10 +104,10 @@ void Ground(std::ostream& o, const World& w) {
                 0.6f);
     }
     for (const Box& b : w.boxes) {
-        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
-                    {b.max.x, b.min.y, b.max.z},
-                    {b.max.x, b.max.y, b.max.z},
-                    {b.min.x, b.max.y, b.max.z}};
+        V3 c[4] = {{b.min.x, b.min.y, b.max.z},
+                   {b.max.x, b.min.y, b.max.z},
+                   {b.max.x, b.max.y, b.max.z},
+                   {b.min.x, b.max.y, b.max.z}};
         for (int i = 0; i < 4; ++i) {
             Segment(o, c[i], c[(i + 1) % 4], "#99a", 2, 0.9f);
             Segment(o, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", 2, 0.9f);
@@ -137,7 +138,7 @@ void Figures(std::ostream& o, const World& w) {
 void Inset(std::ostream& o, const World& w) {
     // 220 x 220 px, bottom right, 2 px per metre around the player.
     const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     auto X = [&](float wx) { return x0 + s / 2 + (wx - p.x) * k; };
     auto Y = [&](float wy) { return y0 + s / 2 - (wy - p.y) * k; };
     o << "<g clip-path=\"url(#inset)\">\n";
@@ -157,7 +158,7 @@ void Inset(std::ostream& o, const World& w) {
             o << "<circle cx=\"" << Num(X(e.pos.x)) << "\" cy=\"" << Num(Y(e.pos.y)) << "\" r=\"3\" fill=\""
               << (e.dead ? "#666" : "#fc4") << "\"/>\n";
     }
-    Vec f = w.CamFwd();
+    V3 f = w.CamFwd();
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
     float fx = hl > 1e-4f ? f.x / hl : 0, fy = hl > 1e-4f ? f.y / hl : 1;
     o << "<line x1=\"" << Num(X(p.x)) << "\" y1=\"" << Num(Y(p.y)) << "\" x2=\"" << Num(X(p.x) + fx * 30)
@@ -181,7 +182,7 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
       << "<stop offset=\"1\" stop-color=\"white\" stop-opacity=\"0\"/></radialGradient></defs>\n";
     // Sky and ground split at the horizon the camera sees.
     float hx = 0, hy = 0;
-    Vec cam = w.CamPos(), fwd = w.CamFwd();
+    V3 cam = w.CamPos(), fwd = w.CamFwd();
     float horizon = 0.5f;
     if (Project({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy)) horizon = hy;
     if (!std::isfinite(horizon)) horizon = 0.5f;

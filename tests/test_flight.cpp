@@ -586,7 +586,7 @@ TEST_P(PositionDrive, PositionPlacedOnlyWithoutVelocityDrive) {
     Release(c.start);
     if (c.hold) Press(c.hold);
     for (int i = 0; i < 4; ++i) {
-        sim::Vec at = sim::W().Player().pos; // where the next frame finds the player
+        V3 at = sim::W().Player().pos; // where the next frame finds the player
         Run(1);
         Vel v = SentOrFail(LastFrame());
         const sim::NativeCall* p = LastCall(N_SET_COORDS, LastFrame());

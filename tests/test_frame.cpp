@@ -208,7 +208,7 @@ TEST_F(FrameTest, CameraForwardFromPitchAndHeading) {
     sim::W().camPitch = 30;
     sim::W().camHeading = 90;
     Run(1);
-    sim::Vec fwd = G<sim::Vec>("gCamFwd");
+    V3 fwd = G<V3>("gCamFwd");
     EXPECT_NEAR(fwd.x, -std::cos(30 * M_PI / 180), 1e-5);
     EXPECT_NEAR(fwd.y, 0.0, 1e-5);
     EXPECT_NEAR(fwd.z, 0.5, 1e-5);
