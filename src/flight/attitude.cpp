@@ -1,6 +1,7 @@
 // The flying body's attitude and animation: it faces where the camera looks, tips forward
 // with speed, rolls into turns and plays a flight or a hover pose.
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
@@ -9,11 +10,8 @@
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "host/safe.h"
 #include "strength/clap.h"
-
-static float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // Power-off, and the first frame on foot after a flight animation.
 void ReleaseFlightAnim(const Frame& f) {
@@ -69,13 +67,13 @@ void FlightAttitude(const Frame& f, bool thrusting) {
     // Lean: full at 14 m/s; the flight pose carries its own.
     float lean = 0;
     if (thrusting && BodyLean && gPose != 1) lean = LeanSign * MaxLean * (s < 14.0f ? s / 14.0f : 1.0f);
-    gPitchCur += Clamp(6.0f * gDt, 0.0f, 1.0f) * (lean - gPitchCur);
+    gPitchCur += std::clamp(6.0f * gDt, 0.0f, 1.0f) * (lean - gPitchCur);
 
     // Bank: 4.5 degrees of roll per degree of camera turn in this frame.
     float roll = 0;
     if (thrusting && BodyLean && !(FlightAnimOn != 0 && gPose == 1)) {
         float d = WrapDeg(f.camYaw - gPrevYaw);
-        roll = Clamp(d * BankSign * 4.5f, -MaxBank, MaxBank);
+        roll = ClampSetting(d * BankSign * 4.5f, -MaxBank, MaxBank);
     }
     invokeV(N_SET_ROTATION, f.playerPed, gPitchCur, roll, h, 2, 1);
 

@@ -9,6 +9,7 @@
 //   Target velocity
 //   The movement section
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
@@ -68,7 +69,7 @@ static void TakeOff(const Frame& f) {
     invokeV(N_SET_ROTATION, f.playerPed, 0.0f, 0.0f, h, 2, 1);
     invokeV(N_HIDE_REQUEST, f.playerPed, 2, 1);
     invokeV(N_HIDE_COMPANION, f.playerPed, 1);
-    SfxPlay("takeoff");
+    SfxPlay(SFX_TAKEOFF);
     // Only a take-off from the ground gets the window; one in the air has none.
     if (!f.airborne && gTakeoffUntil < f.now) gTakeoffUntil = AddMs(f.now, 420);
 }
@@ -76,7 +77,7 @@ static void TakeOff(const Frame& f) {
 // ---- Target velocity -------------------------------------------------------------------------
 
 static float Clamp01(float v) {
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN gives 0
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
 // Forward speed after the thrust ramp, the boost and the stack, m/s.

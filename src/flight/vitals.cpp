@@ -1,5 +1,7 @@
 // The player's vitals while the powers are on.
 
+#include <algorithm>
+
 #include "config/settings.h"
 #include "flight/internal.h"
 #include "host/frame.h"
@@ -18,7 +20,7 @@ void PlayerVitals(const Frame& f) {
             int h = invoke<int>(N_GET_HEALTH, f.playerPed);
             if (h < MaxHealth) {
                 int healed = AddSat(h, ToInt(regenAcc));
-                invokeV(N_SET_HEALTH, f.playerPed, healed < MaxHealth ? healed : MaxHealth, 0);
+                invokeV(N_SET_HEALTH, f.playerPed, std::min(healed, MaxHealth), 0);
             }
             regenAcc = 0;
         }

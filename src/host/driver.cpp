@@ -24,7 +24,7 @@
 // ---- Power switch ------------------------------------------------------------------------
 
 static void PowerOn(const Frame& f) {
-    SfxPlay("vantorex_on");
+    SfxPlay(SFX_VANTOREX_ON);
     ArmHealthFill();
 }
 
