@@ -250,6 +250,10 @@ void ResetRun() {
     gFailure.clear();
 }
 
+void ResetHost() {
+    ResetRun();
+}
+
 FrameRec& BeginFrame() {
     gRec.frames.emplace_back();
     FrameRec& fr = gRec.Cur();

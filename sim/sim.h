@@ -197,6 +197,10 @@ struct Paths {
     std::string workWin; // the working directory as the plugin sees it
 };
 
+// A fresh world, native registry and recording, without loading a plugin: for programs that
+// link the plugin's functions in directly and call them.
+void ResetHost();
+
 // Loads a fresh copy of the plugin; false (with Failure()) when it does not register.
 bool Load(const Options& opt = Options());
 // One game frame: runs update() once, then the world's physics; the clock advances by the

@@ -40,11 +40,15 @@ DWORD WINAPI Boot(LPVOID module) {
     return 0;
 }
 
-void ScriptMain() {
+void SetHostHashes() {
     H_INPUT_JUMP = 0xD9D0E1C0u;
     H_INPUT_ATTACK = 0x07CE1E61u;
     H_MK_SPHERE = 0x50638AB9u;
     H_MK_CYLINDER = 0x94FDAE17u;
+}
+
+void ScriptMain() {
+    SetHostHashes();
     for (;;) {
         update();
         scriptWait(0);

@@ -4,6 +4,9 @@
 
 #include "host/platform.h"
 
+// Sets the host hash constants (host/natives.h); ScriptMain's first act.
+void SetHostHashes();
+
 DWORD WINAPI Boot(LPVOID module);
 void ScriptMain();
 
