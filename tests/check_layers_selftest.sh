@@ -19,9 +19,9 @@ tree() {
   printf '#pragma once\n' >"$dir/flight/flight.h"
   printf '#pragma once\n' >"$dir/heat/aim.h"
   printf '#include "flight/flight.h"\n#include "heat/aim.h"\n' >"$dir/host/driver.cpp"
-  local spec
-  for spec in "$@"; do
-    printf '#include "%s"\n' "${spec#*:}" >>"$dir/${spec%%:*}"
+  local add
+  for add in "$@"; do
+    printf '#include "%s"\n' "${add#*:}" >>"$dir/${add%%:*}"
   done
   echo "$dir"
 }

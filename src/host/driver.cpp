@@ -81,6 +81,10 @@ static void DisableJump(const Frame& f) {
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
 }
 
+static bool PlayerExists(const Frame& f) {
+    return invoke<int>(N_ENTITY_EXISTS, f.playerPed) != 0;
+}
+
 static bool InVehicleOrOnMount(const Frame& f) {
     return invoke<int>(N_PED_IN_VEHICLE, f.playerPed, 0) || invoke<int>(N_PED_ON_MOUNT, f.playerPed);
 }
@@ -142,7 +146,7 @@ void update() {
         // frozen-ped update (freeze breath)
         return;
     }
-    if (!invoke<int>(N_ENTITY_EXISTS, f.playerPed)) return;
+    if (!PlayerExists(f)) return;
     ReadFrameTime(f);
     ChooseHeadBone(f);
     PlayerVitals(f);
