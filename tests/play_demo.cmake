@@ -7,7 +7,7 @@ endif()
 foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "shows power message: \"VANTOREX: ACTIVE\""
              "take-off, 0.0 m above the ground" "mode HOVER" "mode FLIGHT" "mode BOOST" "sound takeoff"
              "game sound LeavingColter6_Gust" "camera shake MEDIUM_EXPLOSION_SHAKE" "dropped, " "landed, "
-             "summary: ")
+             "summary: " "recording hash: ")
   string(FIND "${out}" "${want}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "timeline lacks '${want}':\n${out}")

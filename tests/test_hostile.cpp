@@ -1,19 +1,26 @@
 // A hostile host: native results, ped counts and screen outputs replaced at random by NaN,
 // infinities, the ends of the int range and random bits, with settings at their extremes and
 // keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
-// undefined behaviour; the run only fails if it does.
+// undefined behaviour, and no float it sends to a native may be NaN or infinite.
+
+#include <cmath>
 
 #include "cases.h"
 #include "fixture.h"
+#include "recorded.h"
 
 namespace {
 
-const char* kExtremeIni = "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
-                          "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
-                          "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
-                          "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
-                          "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
-                          "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n";
+// Decimal settings at the ends of the float range (the reader refuses NaN, infinities and
+// anything beyond), ints at the ends of theirs.
+const char* kExtremeIni =
+    "ThrustSpeed=3.4e38\nVertSpeed=-3.4e38\nAccelRate=3.4e38\nRampTime=-0\nRampPeak=3.4e38\n"
+    "FlightYawOffset=-1e38\nPoseYawOffset=3.4e38\nDoubleTapMs=-2147483648\n"
+    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=1e-45\nBoomSpeed=-1\n"
+    "HoverStiffness=3.4e38\nHoverDamp=-3.4e38\nMaxBank=-5\nMaxLean=3.4e38\n"
+    "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
+    "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
+    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys.
 const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122};
@@ -42,6 +49,9 @@ TEST_P(Hostile, PluginSurvivesTheHost) {
         sim::W().inVehicle = (r >> 20) % 50 == 0;
         sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
         ASSERT_TRUE(sim::Frame()) << "frame " << i << ": " << sim::Failure();
+        for (const sim::NativeCall& call : sim::Rec().Cur().calls)
+            ASSERT_EQ(NonFiniteFloatArgument(call), "")
+                << "frame " << i << ": a float sent to a native is not finite";
     }
     EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
 }
@@ -56,5 +66,31 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,
                                            HostileCase{"seed 4242, extreme settings", 4242u, true},
                                            HostileCase{"seed 99991, extreme settings", 99991u, true}),
                          VX_CASE_NAMES);
+
+// The check above finds a native's float arguments through one table: every native the
+// plugin calls has a row in it, and no row marks an argument the native lacks.
+TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
+    for (uint64_t h : sim::NativesWithoutFloatRow())
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                      << ") has no row in the float-argument table (sim/float_args.cpp)";
+    for (uint64_t h : sim::FloatRowsBeyondArgc())
+        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+}
+
+TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    sim::NativeCall c;
+    c.hash = N_SET_VELOCITY; // (entity, x, y, z)
+    c.args = {FloatSlot(nan), FloatSlot(1), FloatSlot(-3.4e38f), FloatSlot(1e-45f)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "") << "the entity is no float, and the rest are finite";
+    c.args = {1, FloatSlot(1), FloatSlot(2), FloatSlot(-inf)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "set entity velocity argument 3 = -inf");
+    c.hash = N_DRAW_SPRITE; // (dict, name, x, y, w, h, rotation, r, g, b, a, 0)
+    c.args = {0, 0, 0, 0, 0, 0, FloatSlot(nan), 255, 255, 255, 255, 0};
+    EXPECT_EQ(NonFiniteFloatArgument(c).rfind("draw sprite argument 6 = ", 0), 0u);
+    c.args[6] = 0;
+    c.args[7] = FloatSlot(nan); // the red channel is an int
+    EXPECT_EQ(NonFiniteFloatArgument(c), "");
+}
 
 } // namespace

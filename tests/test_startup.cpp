@@ -13,6 +13,7 @@ struct LocationCase {
     const char* what;
     const char* iniGame; // file beside the executable, null for none
     const char* iniWork; // file in the working directory, null for none
+    bool folderInGame;   // a folder named like the settings file beside the executable
     bool exeWithoutFolder;
     bool loaded;         // gIniLoaded
     const char* iniPath; // gIniPath; "<game>" stands for the game folder as the plugin sees it
@@ -36,6 +37,7 @@ TEST_P(SettingsLocation, FoundAndReported) {
     o.iniGame = c.iniGame ? c.iniGame : "";
     o.iniInWork = c.iniWork != nullptr;
     o.iniWork = c.iniWork ? c.iniWork : "";
+    o.iniFolderInGame = c.folderInGame;
     o.exeWithoutFolder = c.exeWithoutFolder;
     Boot(o);
     EXPECT_EQ(G<bool>("gIniLoaded"), c.loaded);
@@ -47,18 +49,21 @@ TEST_P(SettingsLocation, FoundAndReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLocation,
-    ::testing::Values(LocationCase{"beside the executable", "MaxHealth=777\n", nullptr, false, true,
+    ::testing::Values(LocationCase{"beside the executable", "MaxHealth=777\n", nullptr, false, false, true,
                                    "<game>\\VantorexRDR.ini", "<game>", 777},
-                      LocationCase{"only in the working directory", nullptr, "MaxHealth=555\n", false, true,
-                                   "(relative to working dir)", "<game>", 555},
+                      LocationCase{"only in the working directory", nullptr, "MaxHealth=555\n", false, false,
+                                   true, "(relative to working dir)", "<game>", 555},
                       LocationCase{"beside the executable wins", "MaxHealth=111\n", "MaxHealth=222\n", false,
-                                   true, "<game>\\VantorexRDR.ini", "<game>", 111},
-                      LocationCase{"none: defaults", nullptr, nullptr, false, false,
+                                   false, true, "<game>\\VantorexRDR.ini", "<game>", 111},
+                      // A folder opens as no file, as on Windows: the working directory's file is read.
+                      LocationCase{"a folder named like the file is passed over", nullptr, "MaxHealth=555\n",
+                                   true, false, true, "(relative to working dir)", "<game>", 555},
+                      LocationCase{"none: defaults", nullptr, nullptr, false, false, false,
                                    "<game>\\VantorexRDR.ini", "<game>", 2000},
-                      LocationCase{"an empty file counts as loaded", "", nullptr, false, true,
+                      LocationCase{"an empty file counts as loaded", "", nullptr, false, false, true,
                                    "<game>\\VantorexRDR.ini", "<game>", 2000},
-                      LocationCase{"executable path without a backslash", nullptr, nullptr, true, false,
-                                   "VantorexHost.exe\\VantorexRDR.ini", "VantorexHost.exe", 2000}),
+                      LocationCase{"executable path without a backslash", nullptr, nullptr, false, true,
+                                   false, "VantorexHost.exe\\VantorexRDR.ini", "VantorexHost.exe", 2000}),
     VX_CASE_NAMES);
 
 // Captured inside scriptRegister, on the start-up thread.

@@ -4,6 +4,11 @@
 
 #include "host/text.h"
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
 HMODULE gThisModule = nullptr;
 char gModDir[260];
 char gIniPath[260];
@@ -32,6 +37,13 @@ FILE* OpenPath(const char* path, const char* mode) {
     CopyText(p, sizeof p, path);
     for (char* c = p; *c; ++c)
         if (*c == '\\') *c = '/';
+    // Windows opens no folder as a file; here fopen would, and a folder named like the
+    // settings file would count as one.
+    struct stat st;
+    if (stat(p, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
     return fopen(p, mode);
 #endif
 }
