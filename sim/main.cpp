@@ -51,6 +51,7 @@ struct Watch {
     bool super = false;
     std::string mode = "GROUND";
     int flying = -1;
+    int target = 0; // the locked ped shown last
     long diagStamp[2] = {0, 0};
 };
 
@@ -98,6 +99,14 @@ void Report(const FrameRec& f, double t, Watch& w) {
         if (mode != w.mode && w.super) Line(t, f.index, "mode " + mode);
         w.mode = mode;
     }
+    if (void* p = PluginSymbol("gHasTarget")) {
+        void* tp = PluginSymbol("gTarget");
+        int target = *(bool*)p && tp ? *(int*)tp : 0;
+        if (target != w.target)
+            Line(t, f.index,
+                 target ? "target lock on entity " + std::to_string(target) : "target lock: none");
+        w.target = target;
+    }
     std::vector<std::string> shown;
     for (const TextItem& ti : f.texts) {
         const char* spot = SpotOf(ti);
@@ -123,6 +132,28 @@ void Report(const FrameRec& f, double t, Watch& w) {
         char amp[32];
         snprintf(amp, sizeof amp, "%.2f", s.amplitude);
         Line(t, f.index, "camera shake " + s.name + " amplitude " + amp);
+    }
+    // Damage, summed per entity over the frame, and deaths.
+    for (size_t i = 0; i < f.damage.size(); ++i) {
+        const DamageItem& d = f.damage[i];
+        bool first = true;
+        for (size_t j = 0; j < i; ++j)
+            if (f.damage[j].entity == d.entity) first = false;
+        if (!first) continue;
+        int total = 0, calls = 0, blasts = 0, after = 0;
+        bool killed = false;
+        for (const DamageItem& e : f.damage) {
+            if (e.entity != d.entity) continue;
+            total += e.amount;
+            (e.explosion ? blasts : calls) += 1;
+            after = e.healthAfter;
+            killed = killed || e.killed;
+        }
+        char b[160];
+        snprintf(b, sizeof b, "hit: entity %d takes %d (%d damage call%s, %d explosion%s), health %d%s",
+                 d.entity, total, calls, calls == 1 ? "" : "s", blasts, blasts == 1 ? "" : "s", after,
+                 killed ? " -- dies" : "");
+        Line(t, f.index, b);
     }
     for (const FxItem& e : f.effects)
         Line(t, f.index, "particle effect " + e.name + " (" + e.asset + ")");

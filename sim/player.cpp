@@ -18,6 +18,7 @@ Options ScenarioOptions(const Scenario& sc) {
 void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
+    w.txdLoadRequests = sc.txdLoadRequests;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         V3 p{e.pos.x, e.pos.y, e.pos.z};

@@ -121,6 +121,19 @@ void Figures(std::ostream& o, const World& w) {
         const Entity& e = w.entities[i];
         if (!e.exists) continue;
         bool wagon = e.kind == kVehicle;
+        if (e.dead && !wagon) {
+            // A dead ped lies on the ground: a body's length across.
+            float lx, ly, rx, ry;
+            if (!ProjectFront({e.pos.x - 0.9f, e.pos.y, e.pos.z + 0.15f}, &lx, &ly) ||
+                !ProjectFront({e.pos.x + 0.9f, e.pos.y, e.pos.z + 0.15f}, &rx, &ry))
+                continue;
+            float len = (rx - lx) * kW;
+            if (!(len > 1) || len > 2 * kW) continue;
+            o << "<rect x=\"" << Num(lx * kW) << "\" y=\"" << Num(ly * kH - len * 0.06f) << "\" width=\""
+              << Num(len) << "\" height=\"" << Num(len * 0.12f) << "\" rx=\"" << Num(len * 0.06f)
+              << "\" fill=\"#777\" fill-opacity=\"0.85\"/>\n";
+            continue;
+        }
         float tall = wagon ? 2.2f : 1.8f;
         float fx, fy, hx, hy;
         if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
@@ -193,12 +206,28 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     Ground(o, w);
     Figures(o, w);
 
+    // Lights: a soft glow in their colour, fading out towards half their reach.
+    int lightId = 0;
     for (const LightItem& l : f.lights) {
         float sx, sy;
         if (!Project(l.pos, &sx, &sy)) continue;
-        float r = std::max(4.0f, l.reach * PixelsPerMetre(w, l.pos));
+        float r = std::max(4.0f, 0.5f * l.reach * PixelsPerMetre(w, l.pos));
+        float strength = std::isfinite(l.strength) ? std::min(std::max(l.strength, 0.0f), 4.0f) : 0.0f;
+        o << "<radialGradient id=\"light" << lightId << "\"><stop offset=\"0\" stop-color=\"" << Rgb(l.c)
+          << "\" stop-opacity=\"" << Num(0.15f * strength) << "\"/><stop offset=\"1\" stop-color=\""
+          << Rgb(l.c) << "\" stop-opacity=\"0\"/></radialGradient>\n";
         o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
-          << Num(std::min(r, 400.0f)) << "\" fill=\"" << Rgb(l.c) << "\" fill-opacity=\"0.35\"/>\n";
+          << Num(std::min(r, 300.0f)) << "\" fill=\"url(#light" << lightId << ")\"/>\n";
+        ++lightId;
+    }
+    // Explosions: a fireball of 3 m times the scale (at least a few pixels).
+    for (const ExplosionItem& x : f.explosions) {
+        float sx, sy;
+        if (!Project(x.pos, &sx, &sy)) continue;
+        float r = std::max(6.0f, 3.0f * x.scale * PixelsPerMetre(w, x.pos));
+        o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
+          << Num(std::min(r, 300.0f))
+          << "\" fill=\"#ffb040\" fill-opacity=\"0.45\" stroke=\"#ff6020\" stroke-width=\"2\"/>\n";
     }
     for (const MarkerItem& m : f.markers) {
         float sx, sy;
@@ -212,13 +241,22 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
         o << "<rect x=\"" << Num((r.x - r.w / 2) * kW) << "\" y=\"" << Num((r.y - r.h / 2) * kH)
           << "\" width=\"" << Num(r.w * kW) << "\" height=\"" << Num(r.h * kH) << "\" fill=\"" << Rgb(r.c)
           << "\" fill-opacity=\"" << Alpha(r.c.a) << "\"/>\n";
-    for (const SpriteItem& s : f.sprites)
-        o << "<rect x=\"" << Num((s.x - s.w / 2) * kW) << "\" y=\"" << Num((s.y - s.h / 2) * kH)
+    // A sprite shows only from a loaded dictionary: its frame, turned by its rotation, and
+    // its name.
+    for (const SpriteItem& s : f.sprites) {
+        if (!s.loaded) continue;
+        o << "<g transform=\"rotate(" << Num(s.rot) << " " << Num(s.x * kW) << " " << Num(s.y * kH) << ")\">"
+          << "<rect x=\"" << Num((s.x - s.w / 2) * kW) << "\" y=\"" << Num((s.y - s.h / 2) * kH)
           << "\" width=\"" << Num(s.w * kW) << "\" height=\"" << Num(s.h * kH) << "\" fill=\"none\" stroke=\""
-          << Rgb(s.c) << "\" stroke-opacity=\"" << Alpha(s.c.a) << "\" stroke-dasharray=\"4 3\"/>\n"
-          << "<text x=\"" << Num(s.x * kW) << "\" y=\"" << Num(s.y * kH)
+          << Rgb(s.c) << "\" stroke-opacity=\"" << Alpha(s.c.a) << "\" stroke-dasharray=\"4 3\"/>"
+          << "<ellipse cx=\"" << Num(s.x * kW) << "\" cy=\"" << Num(s.y * kH) << "\" rx=\""
+          << Num(s.w * kW * 0.4f) << "\" ry=\"" << Num(s.h * kH * 0.4f) << "\" fill=\"none\" stroke=\""
+          << Rgb(s.c) << "\" stroke-width=\"2\""
+          << " stroke-opacity=\"" << Alpha(s.c.a) << "\"/></g>\n"
+          << "<text x=\"" << Num(s.x * kW) << "\" y=\"" << Num((s.y + s.h / 2) * kH + 10)
           << "\" font-family=\"monospace\" font-size=\"9\" text-anchor=\"middle\" fill=\"#fff\">"
           << Esc(s.name) << "</text>\n";
+    }
     for (const TextItem& t : f.texts) {
         float px = std::max(8.0f, t.scale * 60.0f);
         o << "<text x=\"" << Num(t.x * kW) << "\" y=\"" << Num(t.y * kH + px)

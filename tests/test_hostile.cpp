@@ -20,10 +20,17 @@ const char* kExtremeIni =
     "HoverStiffness=3.4e38\nHoverDamp=-3.4e38\nMaxBank=-5\nMaxLean=3.4e38\n"
     "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
     "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
-    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n";
+    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    "ChargeMs=-2147483648\nBeamDurationMs=2147483647\nBeamCooldownMs=2147483647\n"
+    "HeatRange=3.4e38\nHeatDmgScale=3.4e38\nEyeBoneSpace=1\nEyeSide=-3.4e38\nEyeFwd=3.4e38\n"
+    "BeamTwinMode=-1\nBeamWander=3.4e38\nBeamMaxLen=-3.4e38\nBeamMinLen=3.4e38\nBeamFixedLen=3.4e38\n"
+    "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
+    "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
+    "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n";
 
-// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys.
-const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122};
+// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
+// (right mouse button), heat vision (E) and the target cycle (T).
+const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84};
 
 struct HostileCase {
     const char* what;
@@ -39,6 +46,9 @@ TEST_P(Hostile, PluginSurvivesTheHost) {
     BootWithIni(c.extreme ? kExtremeIni : "");
     sim::W().chaos = c.seed;
     sim::W().animLoadFrames = 1;
+    sim::W().txdLoadRequests = (int)(c.seed % 3) - 1; // never, at once, or at the first request
+    for (int p = 0; p < 30; ++p)                      // peds around and ahead to lock on and burn
+        sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
     uint32_t r = c.seed;
     for (int i = 0; i < 1500; ++i) {
         r = r * 1664525u + 1013904223u;
@@ -54,6 +64,8 @@ TEST_P(Hostile, PluginSurvivesTheHost) {
                 << "frame " << i << ": a float sent to a native is not finite";
     }
     EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+    EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
+    if (!c.extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,

@@ -14,19 +14,9 @@ namespace {
 // Rows whose handler has not landed yet. The list shrinks to empty as the handlers land with
 // the powers that call these natives.
 const char* const kWithoutHandler[] = {
-    "N_INPUT_HELD",      "N_DISABLED_INPUT_HELD",
-    "N_ENTITY_DEAD",     "N_ENTITY_KIND",
-    "N_PED_FORWARD",     "N_IS_RAGDOLL",
-    "N_RAGDOLL",         "N_PUSH",
-    "N_DAMAGE_PED",      "N_PIN",
-    "N_SET_COLLISION",   "N_ATTACH",
-    "N_DETACH",          "N_IS_ATTACHED",
-    "N_PED_RELATED",     "N_RELEASE_HANDLE",
-    "N_BONE_INDEX",      "N_BONE_POS",
-    "N_BONE_OFFSET_POS", "N_ANIM_PHASE",
-    "N_ANIM_SPEED",      "N_START_PROBE",
-    "N_PROBE_RESULT",    "N_EXPLOSION",
-    "N_REQUEST_TXD",     "N_TXD_LOADED",
+    "N_INPUT_HELD", "N_DISABLED_INPUT_HELD", "N_PIN",         "N_SET_COLLISION",  "N_ATTACH",
+    "N_DETACH",     "N_IS_ATTACHED",         "N_PED_RELATED", "N_RELEASE_HANDLE", "N_ANIM_PHASE",
+    "N_ANIM_SPEED",
 };
 
 bool Listed(const char* name) {

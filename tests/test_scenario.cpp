@@ -27,6 +27,7 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
                                        "player 1 2 3\n"
                                        "ped 4 5 6 300\n"
                                        "wagon 7 8 9\n"
+                                       "textures never\n"
                                        "2.0 camera -10 90\n"
                                        "1.0 tap F5 50\n"
                                        "3 snapshot a.svg\n",
@@ -38,6 +39,7 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
     ASSERT_EQ(s.entities.size(), 2u);
     EXPECT_EQ(s.entities[0].health, 300);
     EXPECT_TRUE(s.entities[1].wagon);
+    EXPECT_LT(s.txdLoadRequests, 0) << "texture dictionaries never load";
     ASSERT_EQ(s.events.size(), 4u);
     EXPECT_EQ(s.events[0].kind, sim::ScenarioEvent::Press);
     EXPECT_EQ(s.events[0].key, 116);
@@ -63,6 +65,7 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"1.0 jump\n", "bad.scn:1: expected press, release, tap"},
         {"-1 press F5\n", "bad.scn:1: expected a time in seconds from 0 to 3600, got '-1'"},
         {"1.0 press F5 now\n", "bad.scn:1: expected end of line, got 'now'"},
+        {"textures soon\n", "bad.scn:1: expected a request count from 1 or 'never', got 'soon'"},
     };
     for (const Case& c : cases) {
         sim::Scenario s;
@@ -231,7 +234,7 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_EQ(a.result.hash, b.result.hash);
     std::string report;
     EXPECT_TRUE(sim::CompareRecordingTexts(a.recording, "first", b.recording, "second", &report)) << report;
-    EXPECT_EQ(a.result.frames, 1282);
+    EXPECT_EQ(a.result.frames, 2063);
     // The flight is in it: take-off and the flight's velocity and rotation every frame, its
     // animation, the boom's camera shake; and the report written at F7.
     EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);
@@ -239,6 +242,12 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_GT(Lines(a.recording, " N_PLAY_ANIM i:1 "), 0);
     EXPECT_GT(Lines(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
     EXPECT_EQ(Lines(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
+    // Heat vision on a locked ped: the reticle, the beams' markers, the ticks' explosions and
+    // damage.
+    EXPECT_GT(Lines(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
+    EXPECT_GT(Lines(a.recording, " N_DRAW_MARKER "), 3000);
+    EXPECT_GT(Lines(a.recording, " N_EXPLOSION "), 50);
+    EXPECT_GT(Lines(a.recording, " N_DAMAGE_PED "), 30);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.

@@ -12,13 +12,16 @@
 #include "config/settings.h"
 #include "flight/flight.h"
 #include "heat/aim.h"
+#include "heat/heatvision.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
+#include "senses/lock.h"
 #include "ui/diag.h"
 #include "ui/draw.h"
+#include "ui/numbers.h"
 #include "ui/sound.h"
 
 // ---- Power switch ------------------------------------------------------------------------
@@ -174,9 +177,11 @@ void update() {
     //  5 run speed on the ground
     RunSpeed(f);
     //  6 target cycling and lock
+    TargetLock(f);
     //  7 debug keys
     DebugKeys(f);
     //  8 heat vision
+    HeatVision(f);
     //  9 freeze breath
     // 10 thunderclap
     // 11 leap, ground slam, hero dive
@@ -185,4 +190,5 @@ void update() {
     // 13 landing rule
     // 14 HUD panel
     // 15 damage numbers
+    DamageNumbers(f);
 }
