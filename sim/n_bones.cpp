@@ -14,7 +14,7 @@ struct Bone {
     int id;           // the host's bone id
     const char* name; // name the index lookup knows, or null
     int index;        // index the position-by-index native takes
-    V3 local;        // place in the ped's frame, m
+    V3 local;         // place in the ped's frame, m
 };
 
 const Bone kBones[] = {
