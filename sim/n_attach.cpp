@@ -19,7 +19,7 @@ static void Place(World& w, Entity& e) {
     const float rad = 0.017453292f;
     float h = p->rot.z * rad;
     float c = std::cos(h), s = std::sin(h);
-    const Vec& o = e.attachOffset;
+    const V3& o = e.attachOffset;
     e.pos = {p->pos.x + o.x * c - o.y * s, p->pos.y + o.x * s + o.y * c, p->pos.z + o.z};
     e.rot = {p->rot.x + e.attachRot.x, p->rot.y + e.attachRot.y, Heading(p->rot.z + e.attachRot.z)};
     e.vel = p->vel;

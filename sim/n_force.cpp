@@ -25,7 +25,7 @@ static float Inertia(const Entity& e) {
 static void Push(const Call& c) {
     Entity* e = W().Find(c.I(0));
     if (!e || !e->exists || e->pinned || e->attachedTo != 0) return;
-    Vec f{c.F(2), c.F(3), c.F(4)};
+    V3 f{c.F(2), c.F(3), c.F(4)};
     if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.z)) return;
     float m = Mass(*e);
     e->vel.x += f.x / m;
@@ -69,7 +69,7 @@ constexpr int kKnockRagdollMs = 2500;
 
 // The middle of a body, and how far from the middle of a standing ped a flying body passes
 // and still strikes it, m.
-static Vec Middle(const Entity& e) {
+static V3 Middle(const Entity& e) {
     return {e.pos.x, e.pos.y, e.pos.z + (e.kind == kVehicle ? 1.1f : 0.9f)};
 }
 static float Reach(const Entity& e) {
@@ -77,12 +77,12 @@ static float Reach(const Entity& e) {
 }
 
 // Distance from p to the segment a-b.
-static float SegmentDistance(Vec a, Vec b, Vec p) {
-    Vec ab{b.x - a.x, b.y - a.y, b.z - a.z}, ap{p.x - a.x, p.y - a.y, p.z - a.z};
+static float SegmentDistance(V3 a, V3 b, V3 p) {
+    V3 ab{b.x - a.x, b.y - a.y, b.z - a.z}, ap{p.x - a.x, p.y - a.y, p.z - a.z};
     float l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
     float t = l2 > 1e-8f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / l2 : 0.0f;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    Vec q{a.x + ab.x * t - p.x, a.y + ab.y * t - p.y, a.z + ab.z * t - p.z};
+    V3 q{a.x + ab.x * t - p.x, a.y + ab.y * t - p.y, a.z + ab.z * t - p.z};
     return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
 }
 
@@ -93,7 +93,7 @@ static void Knock(World& w, float dt) {
         if (!m.exists || m.attachedTo != 0 || !m.collision || m.handle == w.playerHandle) continue;
         float speed = std::sqrt(m.vel.x * m.vel.x + m.vel.y * m.vel.y + m.vel.z * m.vel.z);
         if (!(speed > kKnockSpeed)) continue;
-        Vec to = Middle(m), from{to.x - m.vel.x * dt, to.y - m.vel.y * dt, to.z - m.vel.z * dt};
+        V3 to = Middle(m), from{to.x - m.vel.x * dt, to.y - m.vel.y * dt, to.z - m.vel.z * dt};
         for (Entity& p : w.entities) {
             if (&p == &m || !p.exists || p.kind != kPed || p.attachedTo != 0 || !p.collision || p.ragdoll ||
                 p.dead || p.handle == w.playerHandle)

@@ -44,7 +44,7 @@ std::string Esc(const std::string& s) {
 }
 
 int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
+    return std::clamp(v, 0, 255);
 }
 
 std::string Rgb(const Colour& c) {
@@ -67,21 +67,21 @@ std::string Alpha(int a) {
 }
 
 // Screen pixels per world metre at distance d (for markers and lights).
-float PixelsPerMetre(const World& w, Vec p) {
-    Vec c = w.CamPos();
+float PixelsPerMetre(const World& w, V3 p) {
+    V3 c = w.CamPos();
     float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
     if (d < 0.5f) d = 0.5f;
     return kH / (2.0f * std::tan(25.0f * 0.017453292f) * d);
 }
 
 // A world segment on screen, cut where it passes behind the camera.
-void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, float opacity) {
+void Segment(std::ostream& o, V3 a, V3 b, const char* colour, float width, float opacity) {
     const int steps = 16;
     std::string path;
     bool open = false;
     for (int i = 0; i <= steps; ++i) {
         float k = (float)i / steps;
-        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
+        V3 p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
         float sx, sy;
         if (!ProjectFront(p, &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20) {
             open = false;
@@ -97,7 +97,7 @@ void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, flo
 
 // The ground as a 10 m grid around the player, in perspective.
 void Ground(std::ostream& o, const World& w) {
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
     for (int i = -12; i <= 12; ++i) {
         Segment(o, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ}, "#8a7a5a", 1,
@@ -106,10 +106,10 @@ void Ground(std::ostream& o, const World& w) {
                 0.6f);
     }
     for (const Box& b : w.boxes) {
-        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
-                    {b.max.x, b.min.y, b.max.z},
-                    {b.max.x, b.max.y, b.max.z},
-                    {b.min.x, b.max.y, b.max.z}};
+        V3 c[4] = {{b.min.x, b.min.y, b.max.z},
+                   {b.max.x, b.min.y, b.max.z},
+                   {b.max.x, b.max.y, b.max.z},
+                   {b.min.x, b.max.y, b.max.z}};
         for (int i = 0; i < 4; ++i) {
             Segment(o, c[i], c[(i + 1) % 4], "#99a", 2, 0.9f);
             Segment(o, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", 2, 0.9f);
@@ -119,7 +119,7 @@ void Ground(std::ostream& o, const World& w) {
 
 // A ped's body from its feet: upright on its feet (and while held); flat on the ground when it
 // lies limp or dead; along its flight when it flies limp or fast. 1.8 m long.
-Vec BodyAxis(const World& w, const Entity& e) {
+V3 BodyAxis(const World& w, const Entity& e) {
     float speed = std::sqrt(e.vel.x * e.vel.x + e.vel.y * e.vel.y + e.vel.z * e.vel.z);
     float above = e.pos.z - w.GroundAt(e.pos.x, e.pos.y, e.pos.z);
     bool loose = e.attachedTo == 0 && &e != &w.entities[0];
@@ -136,7 +136,7 @@ Vec BodyAxis(const World& w, const Entity& e) {
 // trails a streak along its way (0.15 s of it, at most 2.5 m); a body held by another is
 // outlined in white.
 void Figures(std::ostream& o, const World& w) {
-    Vec cam = w.CamPos();
+    V3 cam = w.CamPos();
     auto dist = [&](const Entity& e) {
         return (e.pos.x - cam.x) * (e.pos.x - cam.x) + (e.pos.y - cam.y) * (e.pos.y - cam.y) +
                (e.pos.z - cam.z) * (e.pos.z - cam.z);
@@ -171,10 +171,9 @@ void Figures(std::ostream& o, const World& w) {
             continue;
         }
         // A capsule 0.4 m thick whose round ends reach the feet and the head.
-        Vec ax = BodyAxis(w, e);
-        Vec a{e.pos.x + ax.x / 9, e.pos.y + ax.y / 9, e.pos.z + ax.z / 9 + (ax.z == 0 ? 0.2f : 0)};
-        Vec b{e.pos.x + ax.x * 8 / 9, e.pos.y + ax.y * 8 / 9,
-              e.pos.z + ax.z * 8 / 9 + (ax.z == 0 ? 0.2f : 0)};
+        V3 ax = BodyAxis(w, e);
+        V3 a{e.pos.x + ax.x / 9, e.pos.y + ax.y / 9, e.pos.z + ax.z / 9 + (ax.z == 0 ? 0.2f : 0)};
+        V3 b{e.pos.x + ax.x * 8 / 9, e.pos.y + ax.y * 8 / 9, e.pos.z + ax.z * 8 / 9 + (ax.z == 0 ? 0.2f : 0)};
         float ax1, ay1, bx1, by1;
         if (!ProjectFront(a, &ax1, &ay1) || !ProjectFront(b, &bx1, &by1)) continue;
         float thick = 0.4f * PixelsPerMetre(w, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
@@ -220,7 +219,7 @@ void Ring(std::ostream& o, const MarkerItem& m) {
 void Inset(std::ostream& o, const World& w) {
     // 220 x 220 px, bottom right, 2 px per metre around the player.
     const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     auto X = [&](float wx) { return x0 + s / 2 + (wx - p.x) * k; };
     auto Y = [&](float wy) { return y0 + s / 2 - (wy - p.y) * k; };
     o << "<g clip-path=\"url(#inset)\">\n";
@@ -240,7 +239,7 @@ void Inset(std::ostream& o, const World& w) {
             o << "<circle cx=\"" << Num(X(e.pos.x)) << "\" cy=\"" << Num(Y(e.pos.y)) << "\" r=\"3\" fill=\""
               << (e.dead ? "#666" : "#fc4") << "\"/>\n";
     }
-    Vec f = w.CamFwd();
+    V3 f = w.CamFwd();
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
     float fx = hl > 1e-4f ? f.x / hl : 0, fy = hl > 1e-4f ? f.y / hl : 1;
     o << "<line x1=\"" << Num(X(p.x)) << "\" y1=\"" << Num(Y(p.y)) << "\" x2=\"" << Num(X(p.x) + fx * 30)
@@ -265,7 +264,7 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     // Sky and ground split at the horizon the camera sees: a point far away level with the
     // camera, above the picture when the camera looks down steeply, below it when it looks up.
     float hx = 0, hy = 0;
-    Vec cam = w.CamPos(), fwd = w.CamFwd();
+    V3 cam = w.CamPos(), fwd = w.CamFwd();
     float hl = std::sqrt(fwd.x * fwd.x + fwd.y * fwd.y);
     float horizon = fwd.z < 0 ? 0.0f : 1.0f;
     if (hl > 1e-4f && ProjectFront({cam.x + fwd.x / hl * 1e5f, cam.y + fwd.y / hl * 1e5f, cam.z}, &hx, &hy))

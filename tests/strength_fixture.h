@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "host/v3.h"
 #include "recorded.h"
 #include "sim/scenario.h"
 

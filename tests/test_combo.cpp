@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/natives.h"
+#include "cases.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -91,13 +92,11 @@ TEST_F(ComboTest, AttackDoesNothingWithStrengthOff) {
 // ---- Chain -------------------------------------------------------------------------------------
 
 struct ChainCase {
-    const char* name;
+    const char* what;
     const char* ini;
     std::vector<std::string> clips;
 };
-void PrintTo(const ChainCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(ChainCase)
 
 class ChainOrder : public ComboTest, public ::testing::WithParamInterface<ChainCase> {};
 
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"override",
                                 "CombatAnimName=my_swing_att\n",
                                 {"my_swing_att", "my_swing_att", "my_swing_att", "my_swing_att"}}),
-    [](const auto& i) { return std::string(i.param.name); });
+    VX_CASE_NAMES);
 
 TEST_F(ComboTest, FinisherEveryFourthHitRagdollsAndShakes) {
     Start("PunchCD=0\nCamShake=2\n");
@@ -243,16 +242,14 @@ TEST_F(ComboTest, DashIgnoresPedsOutsideTheConeOrRange) {
 // ---- Hits by kind ------------------------------------------------------------------------------
 
 struct HitCase {
-    const char* name;
+    const char* what;
     const char* ini;
     bool wagon;
     float force[3]; // push expected on the target; all zero: none
     int damage;     // damage call expected; 0: none
     const char* number;
 };
-void PrintTo(const HitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(HitCase)
 
 class HitByKind : public ComboTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -303,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, kCarY * 19800, (kCarZ + 0.3f) * 19800},
                 0,
                 "+250"}),
-    [](const auto& i) { return std::string(i.param.name); });
+    VX_CASE_NAMES);
 
 TEST_F(ComboTest, NormalHitPlaysTheVictimClip) {
     Start("PunchCD=0\n");
@@ -342,13 +339,11 @@ TEST_F(ComboTest, PunchAtTheWorldIsAMiss) {
 // ---- Victim clip names -------------------------------------------------------------------------
 
 struct VicCase {
-    const char* name;
+    const char* what;
     const char* clip; // ComboAnim1
     const char* victim;
 };
-void PrintTo(const VicCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(VicCase)
 
 class VictimName : public ComboTest, public ::testing::WithParamInterface<VicCase> {};
 
@@ -371,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VictimName,
                                            VicCase{"tooShort", "_att", "_att"},
                                            VicCase{"attInside", "a_att_b", "a_att_b"},
                                            VicCase{"upperCase", "hit_ATT", "hit_ATT"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         VX_CASE_NAMES);
 
 TEST_F(ComboTest, NoClipsWithMeleeAnimsOff) {
     Start("PunchCD=0\nMeleeAnimsOn=0\n");

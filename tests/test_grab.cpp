@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -109,15 +110,13 @@ TEST_F(GrabTest, APedAttachedElsewhereIsDetachedFirst) {
 }
 
 struct FallbackCase {
-    const char* name;
+    const char* what;
     float pedX, pedY; // the living ped
     bool wall;        // a wall 1 m ahead stops the ray
     bool crate;       // an entity of no known kind stands in the ray
     bool caught;
 };
-void PrintTo(const FallbackCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(FallbackCase)
 
 class GrabFallback : public GrabTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -139,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrabFallback,
                                            FallbackCase{"unknownKindInTheWay", 0, 3.0f, false, true, true},
                                            FallbackCase{"searchReach", 0, 4.3f, false, false, false},
                                            FallbackCase{"outsideTheCone", 3.0f, 0.5f, false, false, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         VX_CASE_NAMES);
 
 TEST_F(GrabTest, RayCatchesTheDeadAndTheSearchOnlyTheLiving) {
     Ready();
@@ -197,14 +196,12 @@ TEST_F(GrabTest, PlayersHoldingLoopWaitsForFlightAndTheClap) {
 }
 
 struct WagonCase {
-    const char* name;
+    const char* what;
     float pitch, heading; // camera during the hold
-    sim::Vec at;          // where the wagon is
-    sim::Vec vel;         // velocity the hold sets
+    V3 at;                // where the wagon is
+    V3 vel;               // velocity the hold sets
 };
-void PrintTo(const WagonCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(WagonCase)
 
 class WagonHold : public GrabTest, public ::testing::WithParamInterface<WagonCase> {};
 
@@ -237,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WagonCase{"cameraStraightUp", 90, 0, {0, 0.8f, 2.0f}, {0, 0, 8.4f}},
                       WagonCase{"cameraStraightDown", -90, 0, {0, 0.8f, 3.0f}, {0, 0, -5.6f}},
                       WagonCase{"verticalFarIsCapped", 90, 0, {0, 4.0f, 0}, {0, -23.2834f, 18.9178f}}),
-    [](const auto& i) { return std::string(i.param.name); });
+    VX_CASE_NAMES);
 
 TEST_F(GrabTest, WagonHeldInTheWorldFloatsBeforeThePlayer) {
     Start("", false); // physics on
@@ -272,8 +269,8 @@ TEST_F(GrabTest, ThrownPedFliesAlongTheAimRagdolledAndHurt) {
     EXPECT_EQ(ArgI(rag[0], 1), 8000);
 
     // The aim: the camera ray's far end, 120 m from the camera at (0, -4, 1).
-    sim::Vec p{0, 0.8f, 0.15f};
-    sim::Vec a{0, 116, 1};
+    V3 p{0, 0.8f, 0.15f};
+    V3 a{0, 116, 1};
     float dy = a.y - p.y, dz = a.z - p.z, l = std::sqrt(dy * dy + dz * dz);
     float vy = 55 * dy / l, vz = 55 * dz / l + 13.75f;
     auto vel = On(N_SET_VELOCITY, ped, f); // the launch, then the flight line's first frame
@@ -320,7 +317,7 @@ TEST_F(GrabTest, ThrownWagonSpinsAndTakesNoDamage) {
     Grab();
     E(w).pos = {0, 0.8f, 2.6f};
     int f = Tap(kG);
-    sim::Vec a{0, 116, 1};
+    V3 a{0, 116, 1};
     float dy = a.y - 0.8f, dz = a.z - 2.6f, l = std::sqrt(dy * dy + dz * dz);
     float ny = dy / l, nz = dz / l;
     auto vel = On(N_SET_VELOCITY, w, f);
@@ -430,15 +427,13 @@ TEST_F(GrabTest, VanishedEntityEndsTheHoldAndThePoseOnce) {
 }
 
 struct ReleaseCase {
-    const char* name;
+    const char* what;
     bool wagon;
     bool vanished;
     bool detach;    // a detach call expected
     bool collision; // collision switched back on
 };
-void PrintTo(const ReleaseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+VX_CASE_PRINTER(ReleaseCase)
 
 class PowerOffRelease : public GrabTest, public ::testing::WithParamInterface<ReleaseCase> {};
 
@@ -471,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PowerOffRelease,
                          ::testing::Values(ReleaseCase{"ped", false, false, true, true},
                                            ReleaseCase{"wagon", true, false, false, false},
                                            ReleaseCase{"vanished", false, true, false, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+                         VX_CASE_NAMES);
 
 TEST_F(GrabTest, PedLetGoAtPowerOffStaysOnTheGround) {
     Start("", false);

@@ -105,8 +105,8 @@ static void Blast(const Frame& f) {
     gClapPending = false;
     gClapBlastAt = 0;
     gNextClap = AddMs(f.now, ClapCD);
-    SfxPlay("clap_snap");
-    SfxPlay("thunderclap");
+    SfxPlay(SFX_CLAP_SNAP);
+    SfxPlay(SFX_THUNDERCLAP);
     Thunderclap(f.playerPed, gPlayerPos, f.now);
 }
 

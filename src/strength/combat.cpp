@@ -14,7 +14,6 @@
 
 #include "config/settings.h"
 #include "heat/aim.h"
-#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -26,6 +25,7 @@
 #include "strength/internal.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "ui/sounds.h"
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -135,7 +135,7 @@ static int HitEffect(const Frame& f, int x, int kind, V3 p, bool finisher, const
         DamagePed(x, FinisherDamage, f.playerPed);
         Impact(p, 2.0f);
         Shake("MEDIUM_EXPLOSION_SHAKE", 0.5f);
-        SfxPlay("combo_finisher");
+        SfxPlay(SFX_COMBO_FINISHER);
         return FinisherDamage / 2;
     }
     if (kind == ENTITY_PED) {

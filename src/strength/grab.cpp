@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
 #include "heat/aim.h"
 #include "host/frame.h"
 #include "host/hook.h"
@@ -25,6 +24,7 @@
 #include "strength/internal.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "ui/sounds.h"
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -72,7 +72,7 @@ void TryGrab(int player, V3 origin, V3 dir) {
         AttachHeld(player, x);
         if (MeleeAnimsOn) PlayAnimOn(x, GrabAnimDict, HoldAnimVic, 1);
     }
-    SfxPlay("grab");
+    SfxPlay(SFX_GRAB);
 }
 
 // ---- Hold --------------------------------------------------------------------------------------
@@ -97,7 +97,7 @@ static void HoldBody(int entity, int kind, V3 p, V3 h) {
 }
 
 static void HoldLoop(const Frame& f) {
-    if (!MeleeAnimsOn || !GrabAnimDict[0] || !HoldAnimAtt[0] || gFlying) return;
+    if (!MeleeAnimsOn || !GrabAnimDict[0] || !HoldAnimAtt[0] || f.flying) return;
     if (DiffMs(gClapAnimUntil, f.now) > 0) return; // the clap clip runs
     if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)GrabAnimDict, (const char*)HoldAnimAtt, 3))
         return;
@@ -168,7 +168,7 @@ void ThrowGrabbed(int player, V3 dir, int now) {
         if (Finite(spin)) PushEntityAt(e, spin, {0, 0.3f, 0});
     }
     Shake("MEDIUM_EXPLOSION_SHAKE", 0.35f);
-    SfxPlay("throw");
+    SfxPlay(SFX_THROW);
 }
 
 // The thrown ped keeps its launch velocity for the first moment of its flight.

@@ -14,7 +14,6 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -29,10 +28,11 @@
 
 // ---- State -------------------------------------------------------------------------------
 
-bool gHeroPending = false; // a hero dive is under way: the next hard landing is a hero slam
-bool gWasAir = false;      // airborne in the previous frame that reached the landing rule
-int gSlamEnt = 0;          // slammed ped whose second blast is pending, 0 for none
-int gSlamAt = 0;           // time of that blast, ms
+bool gHeroPending = false;   // a hero dive is under way: the next hard landing is a hero slam
+bool gWasAir = false;        // airborne in the previous frame that reached the landing rule
+int gSlamEnt = 0;            // slammed ped whose second blast is pending, 0 for none
+int gSlamAt = 0;             // time of that blast, ms
+static float gDiveSpeed = 0; // a dive started this frame, m/s down; 0 for none
 
 // ---- Slam --------------------------------------------------------------------------------
 
@@ -93,7 +93,7 @@ void SlamGrabbed(int playerPed, V3 origin, V3 dir, int now) {
         SetVelocity(e, {dir.x * 6.0f, dir.y * 6.0f, -25.0f});
     }
     Slam(playerPed, s, GrabSlamRadius, GrabSlamForce);
-    SfxPlay("grab_slam");
+    SfxPlay(SFX_GRAB_SLAM);
 }
 
 // Where the slammed ped lies once SlamImpactMs have passed: a second blast that pushes
@@ -134,18 +134,25 @@ void DelayedSlamBlast(const Frame& f) {
 // it: the horizontal part is not renormalised.
 static void Leap(const Frame& f) {
     bool pressed = KeyJP(KEY_LEAP); // tracked in every frame, also when the leap is refused
-    if (!pressed || f.airborne || gFlying) return;
-    SfxPlay("leap");
+    if (!pressed || f.airborne || f.flying) return;
+    SfxPlay(SFX_LEAP);
     SetVelocity(f.playerPed, {gCamFwd.x * LeapFwd, gCamFwd.y * LeapFwd, LeapUp});
     Impact(gPlayerPos, 1.5f);
     Shake("MEDIUM_EXPLOSION_SHAKE", 0.4f);
 }
 
-// Straight down out of the air; flight ends and the landing rule makes the impact.
+// Straight down out of the air; flight ends (the movement section takes the dive over) and
+// the landing rule makes the impact.
 static void Dive(int playerPed, float speed) {
-    gVel = {0, 0, -speed};
-    SetVelocity(playerPed, gVel);
-    gFlying = false;
+    SetVelocity(playerPed, {0, 0, -speed});
+    gDiveSpeed = speed;
+}
+
+bool TakeDive(float* speed) {
+    if (!(gDiveSpeed > 0.0f)) return false;
+    *speed = gDiveSpeed;
+    gDiveSpeed = 0;
+    return true;
 }
 
 void SlamKeys(const Frame& f) {
