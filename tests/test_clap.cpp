@@ -407,7 +407,7 @@ TEST_F(ClapTest, SpriteFormFrameWidthAndAlpha) {
     EXPECT_EQ(s->name, "shock_007");
     EXPECT_EQ(s->c.a, 176); // (1 - 0.25) * 235, truncated
     // Width 0.575 * 2 * 15 m, over the camera distance; the ring lies flat.
-    sim::Vec cam = sim::W().CamPos();
+    V3 cam = sim::W().CamPos();
     V3 pos = G<V3>("gShockPos");
     float dx = pos.x - cam.x, dy = pos.y - cam.y, dz = pos.z - cam.z;
     float dist = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -85,6 +85,7 @@ TEST_P(Hostile, PluginSurvivesTheHost) {
     EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
     if (!c.extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
     EXPECT_GT(sim::Rec().Count(N_DISABLED_INPUT_HELD), 0) << "the combo read the attack input";
+    EXPECT_GT(sim::Rec().Count(N_ANIM_SPEED), 0) << "claps started under the chaos too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,

@@ -54,7 +54,7 @@ void ExpectSlamPush(int h, int f, V3 c, V3 p, float R, float F) {
 class SlamTest : public PluginTest {
   protected:
     // Boots with the settings lines, places the player and switches the powers on.
-    void Start(const std::string& ini = "", sim::Vec player = {0, 0, 0}) {
+    void Start(const std::string& ini = "", V3 player = {0, 0, 0}) {
         sim::Options o;
         o.iniInGame = true;
         o.iniGame = ini;
@@ -331,7 +331,7 @@ class GrabSlamTest : public StrengthFixture {
     static constexpr int kV = 86;
     // Powers on, strength off (the grab does not need it), a still world: the slammed ped
     // lies where it was placed, so the second blast's centre is known.
-    void Ready(const std::string& ini = "", sim::Vec player = {0, 0, 0}) {
+    void Ready(const std::string& ini = "", V3 player = {0, 0, 0}) {
         Start(ini, false);
         sim::W().physics = false;
         sim::W().Player().pos = player;
