@@ -266,6 +266,7 @@ void EndFrame() {
     if (gWorld.physics)
         for (auto& s : Steps())
             s.second(gWorld, dt);
+    gRec.Cur().world = TakeSample(gWorld);
     long ms = lroundf(gWorld.frameTime * 1000.0f);
     if (ms < 0 || ms > 1000) ms = 16;
     gWorld.now += (int)ms;

@@ -1,236 +1,24 @@
-// SVG snapshots: texts in their colours and positions, rectangles, sprites, projected
-// markers and lights, and a small top-down inset of the world (player, peds, wagons, camera
-// direction). 1280 x 720 pixels; screen coordinates are the game's normalised ones.
+// SVG snapshots: the scene of a frame (scene.h) as a 1280 x 720 picture with a caption.
 
 #include "sim/snapshot.h"
 
-#include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <string>
 
-#include "sim/simhost.h"
+#include "sim/scene.h"
 
 namespace sim {
 
-namespace {
-
-const float kW = 1280, kH = 720;
-
-std::string Esc(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        switch (c) {
-        case '<':
-            o += "&lt;";
-            break;
-        case '>':
-            o += "&gt;";
-            break;
-        case '&':
-            o += "&amp;";
-            break;
-        case '"':
-            o += "&quot;";
-            break;
-        default:
-            o += (unsigned char)c < 32 ? ' ' : c;
-        }
-    }
-    return o;
-}
-
-int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
-std::string Rgb(const Colour& c) {
-    char b[32];
-    snprintf(b, sizeof b, "rgb(%d,%d,%d)", Clamp255(c.r), Clamp255(c.g), Clamp255(c.b));
-    return b;
-}
-
-std::string Num(float v) {
-    char b[32];
-    if (!std::isfinite(v)) v = 0;
-    snprintf(b, sizeof b, "%.1f", v);
-    return b;
-}
-
-std::string Alpha(int a) {
-    char b[16];
-    snprintf(b, sizeof b, "%.3f", Clamp255(a) / 255.0);
-    return b;
-}
-
-// Screen pixels per world metre at distance d (for markers and lights).
-float PixelsPerMetre(const World& w, Vec p) {
-    Vec c = w.CamPos();
-    float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
-    if (d < 0.5f) d = 0.5f;
-    return kH / (2.0f * std::tan(25.0f * 0.017453292f) * d);
-}
-
-// A world segment on screen, cut where it passes behind the camera.
-void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, float opacity) {
-    const int steps = 16;
-    std::string path;
-    bool open = false;
-    for (int i = 0; i <= steps; ++i) {
-        float k = (float)i / steps;
-        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
-        float sx, sy;
-        if (!ProjectFront(p, &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20) {
-            open = false;
-            continue;
-        }
-        path += (open ? " L" : " M") + Num(sx * kW) + " " + Num(sy * kH);
-        open = true;
-    }
-    if (!path.empty())
-        o << "<path d=\"" << path << "\" stroke=\"" << colour << "\" stroke-width=\"" << width
-          << "\" stroke-opacity=\"" << opacity << "\" fill=\"none\"/>\n";
-}
-
-// The ground as a 10 m grid around the player, in perspective.
-void Ground(std::ostream& o, const World& w) {
-    const Vec& p = w.entities[0].pos;
-    float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
-    for (int i = -12; i <= 12; ++i) {
-        Segment(o, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ}, "#8a7a5a", 1,
-                0.6f);
-        Segment(o, {cx - 120, cy + i * 10.0f, w.groundZ}, {cx + 120, cy + i * 10.0f, w.groundZ}, "#8a7a5a", 1,
-                0.6f);
-    }
-    for (const Box& b : w.boxes) {
-        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
-                    {b.max.x, b.min.y, b.max.z},
-                    {b.max.x, b.max.y, b.max.z},
-                    {b.min.x, b.max.y, b.max.z}};
-        for (int i = 0; i < 4; ++i) {
-            Segment(o, c[i], c[(i + 1) % 4], "#99a", 2, 0.9f);
-            Segment(o, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", 2, 0.9f);
-        }
-    }
-}
-
-// People and wagons as upright figures standing where they are.
-void Figures(std::ostream& o, const World& w) {
-    for (size_t i = 0; i < w.entities.size(); ++i) {
-        const Entity& e = w.entities[i];
-        if (!e.exists) continue;
-        bool wagon = e.kind == kVehicle;
-        float tall = wagon ? 2.2f : 1.8f;
-        float fx, fy, hx, hy;
-        if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
-            continue;
-        float h = (fy - hy) * kH;
-        if (!(h > 1) || h > 2 * kH) continue;
-        float wd = h * (wagon ? 1.4f : 0.22f);
-        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
-        o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\"" << Num(wd)
-          << "\" height=\"" << Num(h) << "\" rx=\"" << Num(wagon ? 2 : wd / 2) << "\" fill=\"" << colour
-          << "\" fill-opacity=\"" << (i == 0 ? "0.6" : "0.85") << "\"/>\n";
-    }
-}
-
-void Inset(std::ostream& o, const World& w) {
-    // 220 x 220 px, bottom right, 2 px per metre around the player.
-    const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
-    const Vec& p = w.entities[0].pos;
-    auto X = [&](float wx) { return x0 + s / 2 + (wx - p.x) * k; };
-    auto Y = [&](float wy) { return y0 + s / 2 - (wy - p.y) * k; };
-    o << "<g clip-path=\"url(#inset)\">\n";
-    o << "<rect x=\"" << x0 << "\" y=\"" << y0 << "\" width=\"" << s << "\" height=\"" << s
-      << "\" fill=\"#1d2b1d\" stroke=\"#8a8\" stroke-width=\"1\"/>\n";
-    for (const Box& b : w.boxes)
-        o << "<rect x=\"" << Num(X(b.min.x)) << "\" y=\"" << Num(Y(b.max.y)) << "\" width=\""
-          << Num((b.max.x - b.min.x) * k) << "\" height=\"" << Num((b.max.y - b.min.y) * k)
-          << "\" fill=\"#556\" />\n";
-    for (size_t i = 1; i < w.entities.size(); ++i) {
-        const Entity& e = w.entities[i];
-        if (!e.exists) continue;
-        if (e.kind == kVehicle)
-            o << "<rect x=\"" << Num(X(e.pos.x) - 4) << "\" y=\"" << Num(Y(e.pos.y) - 3)
-              << "\" width=\"8\" height=\"6\" fill=\"#c96\"/>\n";
-        else
-            o << "<circle cx=\"" << Num(X(e.pos.x)) << "\" cy=\"" << Num(Y(e.pos.y)) << "\" r=\"3\" fill=\""
-              << (e.dead ? "#666" : "#fc4") << "\"/>\n";
-    }
-    Vec f = w.CamFwd();
-    float hl = std::sqrt(f.x * f.x + f.y * f.y);
-    float fx = hl > 1e-4f ? f.x / hl : 0, fy = hl > 1e-4f ? f.y / hl : 1;
-    o << "<line x1=\"" << Num(X(p.x)) << "\" y1=\"" << Num(Y(p.y)) << "\" x2=\"" << Num(X(p.x) + fx * 30)
-      << "\" y2=\"" << Num(Y(p.y) - fy * 30) << "\" stroke=\"#7cf\" stroke-width=\"2\"/>\n";
-    o << "<circle cx=\"" << Num(X(p.x)) << "\" cy=\"" << Num(Y(p.y)) << "\" r=\"5\" fill=\"#e33\"/>\n";
-    o << "</g>\n";
-    o << "<text x=\"" << x0 + 4 << "\" y=\"" << y0 + 14
-      << "\" font-family=\"monospace\" font-size=\"11\" fill=\"#cdc\">top-down, 2 px/m, z " << Num(p.z)
-      << " m</text>\n";
-}
-
-} // namespace
-
 bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, const std::string& caption) {
-    std::ostringstream o;
-    o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kW << "\" height=\"" << kH
-      << "\" viewBox=\"0 0 " << kW << " " << kH << "\">\n";
-    o << "<defs><clipPath id=\"inset\"><rect x=\"" << kW - 235 << "\" y=\"" << kH - 235
-      << "\" width=\"220\" height=\"220\"/></clipPath>\n"
-      << "<radialGradient id=\"glow\"><stop offset=\"0\" stop-color=\"white\" stop-opacity=\"0.9\"/>"
-      << "<stop offset=\"1\" stop-color=\"white\" stop-opacity=\"0\"/></radialGradient></defs>\n";
-    // Sky and ground split at the horizon the camera sees.
-    float hx = 0, hy = 0;
-    Vec cam = w.CamPos(), fwd = w.CamFwd();
-    float horizon = 0.5f;
-    if (Project({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy)) horizon = hy;
-    if (!std::isfinite(horizon)) horizon = 0.5f;
-    horizon = horizon < 0 ? 0 : (horizon > 1 ? 1 : horizon);
-    o << "<rect width=\"" << kW << "\" height=\"" << kH << "\" fill=\"#2a3b52\"/>\n";
-    o << "<rect y=\"" << Num(horizon * kH) << "\" width=\"" << kW << "\" height=\"" << Num((1 - horizon) * kH)
-      << "\" fill=\"#4a4032\"/>\n";
-    Ground(o, w);
-    Figures(o, w);
-
-    for (const LightItem& l : f.lights) {
-        float sx, sy;
-        if (!Project(l.pos, &sx, &sy)) continue;
-        float r = std::max(4.0f, l.reach * PixelsPerMetre(w, l.pos));
-        o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
-          << Num(std::min(r, 400.0f)) << "\" fill=\"" << Rgb(l.c) << "\" fill-opacity=\"0.35\"/>\n";
-    }
-    for (const MarkerItem& m : f.markers) {
-        float sx, sy;
-        if (!Project(m.pos, &sx, &sy)) continue;
-        float r = std::max(2.0f, 0.5f * std::max(m.size.x, m.size.y) * PixelsPerMetre(w, m.pos));
-        o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
-          << Num(std::min(r, 400.0f)) << "\" fill=\"" << Rgb(m.c) << "\" fill-opacity=\"" << Alpha(m.c.a)
-          << "\"/>\n";
-    }
-    for (const RectItem& r : f.rects)
-        o << "<rect x=\"" << Num((r.x - r.w / 2) * kW) << "\" y=\"" << Num((r.y - r.h / 2) * kH)
-          << "\" width=\"" << Num(r.w * kW) << "\" height=\"" << Num(r.h * kH) << "\" fill=\"" << Rgb(r.c)
-          << "\" fill-opacity=\"" << Alpha(r.c.a) << "\"/>\n";
-    for (const SpriteItem& s : f.sprites)
-        o << "<rect x=\"" << Num((s.x - s.w / 2) * kW) << "\" y=\"" << Num((s.y - s.h / 2) * kH)
-          << "\" width=\"" << Num(s.w * kW) << "\" height=\"" << Num(s.h * kH) << "\" fill=\"none\" stroke=\""
-          << Rgb(s.c) << "\" stroke-opacity=\"" << Alpha(s.c.a) << "\" stroke-dasharray=\"4 3\"/>\n"
-          << "<text x=\"" << Num(s.x * kW) << "\" y=\"" << Num(s.y * kH)
-          << "\" font-family=\"monospace\" font-size=\"9\" text-anchor=\"middle\" fill=\"#fff\">"
-          << Esc(s.name) << "</text>\n";
-    for (const TextItem& t : f.texts) {
-        float px = std::max(8.0f, t.scale * 60.0f);
-        o << "<text x=\"" << Num(t.x * kW) << "\" y=\"" << Num(t.y * kH + px)
-          << "\" xml:space=\"preserve\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\""
-          << Num(px) << "\" fill=\"" << Rgb(t.c) << "\" fill-opacity=\"" << Alpha(t.c.a) << "\">"
-          << Esc(t.text) << "</text>\n";
-    }
-    Inset(o, w);
-    o << "<text x=\"10\" y=\"" << kH - 10 << "\" font-family=\"monospace\" font-size=\"12\" fill=\"#bbb\">"
-      << Esc(caption) << "</text>\n";
-    o << "</svg>\n";
+    std::string o = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kSceneW) + "\" height=\"" +
+                    Num(kSceneH) + "\" viewBox=\"0 0 " + Num(kSceneW) + " " + Num(kSceneH) + "\">\n";
+    for (const Prim& p : BuildScene(f, TakeSample(w), w))
+        o += SvgOf(p);
+    o += "<text x=\"10\" y=\"" + Num(kSceneH - 10) +
+         "\" font-family=\"monospace\" font-size=\"12\" fill=\"#bbb\">" + XmlText(caption) + "</text>\n";
+    o += "</svg>\n";
     std::ofstream out(path, std::ios::binary);
-    out << o.str();
+    out << o;
     return (bool)out;
 }
 

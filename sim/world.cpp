@@ -85,6 +85,34 @@ int World::AddWagon(Vec pos) {
     return e.handle;
 }
 
+WorldSample TakeSample(const World& w) {
+    WorldSample s;
+    s.taken = true;
+    s.camPos = w.CamPos();
+    s.camFwd = w.CamFwd();
+    const Vec& p = w.entities[0].pos;
+    s.ground = w.GroundAt(p.x, p.y, p.z);
+    s.inVehicle = w.inVehicle;
+    s.onMount = w.onMount;
+    s.entities.reserve(w.entities.size());
+    for (const Entity& e : w.entities) {
+        EntitySample m;
+        m.handle = e.handle;
+        m.kind = e.kind;
+        m.exists = e.exists;
+        m.dead = e.dead;
+        m.pinned = e.pinned;
+        m.ragdoll = e.ragdoll;
+        m.attachedTo = e.attachedTo;
+        m.health = e.health;
+        m.maxHealth = e.maxHealth;
+        m.pos = e.pos;
+        m.vel = e.vel;
+        s.entities.push_back(m);
+    }
+    return s;
+}
+
 // ---- Player, clock, frame ------------------------------------------------------------------
 
 static void PlayerPedId(const Call& c) {
@@ -119,23 +147,33 @@ static void CamPosN(const Call& c) {
     c.RetVec(W().CamPos());
 }
 
-// Perspective projection of the gameplay camera: 50 degrees vertical field of view.
-bool ProjectFront(Vec p, float* sx, float* sy) {
-    World& w = W();
-    Vec f = w.CamFwd(), cam = w.CamPos();
-    Vec d{p.x - cam.x, p.y - cam.y, p.z - cam.z};
+// Perspective projection of a camera: 50 degrees vertical field of view.
+bool ProjectFrom(const Camera& cam, Vec p, float* sx, float* sy) {
+    const Vec& f = cam.fwd;
+    Vec d{p.x - cam.pos.x, p.y - cam.pos.y, p.z - cam.pos.z};
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
     Vec r = hl > 1e-4f ? Vec{f.y / hl, -f.x / hl, 0} : Vec{1, 0, 0};
     Vec u{r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x};
     float z = d.x * f.x + d.y * f.y + d.z * f.z;
     if (!(z > 0.01f)) return false;
-    float asp = w.screenH > 0 ? (float)w.screenW / (float)w.screenH : 1.7777f;
     float t = std::tan(25.0f * 0.017453292f);
-    float x = 0.5f + 0.5f * (d.x * r.x + d.y * r.y + d.z * r.z) / (z * t * asp);
+    float x = 0.5f + 0.5f * (d.x * r.x + d.y * r.y + d.z * r.z) / (z * t * cam.aspect);
     float y = 0.5f - 0.5f * (d.x * u.x + d.y * u.y + d.z * u.z) / (z * t);
     *sx = x;
     *sy = y;
     return std::isfinite(x) && std::isfinite(y);
+}
+
+Camera CameraOf(const World& w, const WorldSample* s) {
+    Camera c;
+    c.pos = s ? s->camPos : w.CamPos();
+    c.fwd = s ? s->camFwd : w.CamFwd();
+    c.aspect = w.screenH > 0 ? (float)w.screenW / (float)w.screenH : 1.7777f;
+    return c;
+}
+
+bool ProjectFront(Vec p, float* sx, float* sy) {
+    return ProjectFrom(CameraOf(W(), nullptr), p, sx, sy);
 }
 
 bool Project(Vec p, float* sx, float* sy) {
