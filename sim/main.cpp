@@ -1,6 +1,7 @@
 // vantorex-sim: plays a scenario file in the simulated host and prints a readable timeline:
 // power state, mode, messages, sounds, files written, and at the end the frames run, natives
-// per frame and plugin time per frame. Snapshot lines write SVG pictures of the screen.
+// per frame and plugin time per frame. Snapshot lines write SVG pictures of the screen; --html
+// writes the whole run as a replay page.
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/replay.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
 #include "sim/snapshot.h"
@@ -22,8 +24,10 @@ namespace {
 
 void Usage() {
     fprintf(stderr, "usage: vantorex-sim SCENARIO [--out DIR] [--snapshot T FILE.svg]... [--quiet]\n"
+                    "                    [--html FILE.html]\n"
                     "  plays SCENARIO (see scenarios/README.md) and prints a timeline;\n"
-                    "  snapshots are written into DIR (default: out)\n");
+                    "  snapshots are written into DIR (default: out), and so is a replay page\n"
+                    "  with a plain name (one with a folder goes where it says)\n");
 }
 
 // Message spots of the screen: the banner, the power message and the message line.
@@ -53,6 +57,7 @@ double Secs(int ms0, int now) {
 
 void Line(double t, int frame, const std::string& what) {
     printf("%8.3fs  #%-5d %s\n", t, frame, what.c_str());
+    Rec().timeline.push_back({frame, t, what});
 }
 
 long Stamp(const std::string& path) {
@@ -147,7 +152,7 @@ void PrintHud(const FrameRec& f, double t) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string path, outDir = "out";
+    std::string path, outDir = "out", html;
     bool quiet = false;
     std::vector<ScenarioEvent> extra;
     for (int i = 1; i < argc; ++i) {
@@ -167,6 +172,8 @@ int main(int argc, char** argv) {
             e.text = argv[i + 2];
             extra.push_back(e);
             i += 2;
+        } else if (a == "--html" && i + 1 < argc) {
+            html = argv[++i];
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "-h" || a == "--help") {
@@ -200,6 +207,10 @@ int main(int argc, char** argv) {
         free(abs);
     }
     std::string shownDir = outDir;
+    if (!html.empty() && !ReplayPath(html, outDir, &html, &err)) {
+        fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
+        return 2;
+    }
 
     Options opt;
     opt.iniInGame = !sc.ini.empty();
@@ -309,6 +320,13 @@ int main(int argc, char** argv) {
         printf("snapshots (open them in a browser):\n");
         for (const std::string& s : written)
             printf("  %s\n", s.c_str());
+    }
+    if (!html.empty()) {
+        ok = WriteReplay(html, ReplayPage(r, w, {path, sc.frameTime}), &err) && ok;
+        if (err.empty())
+            printf("replay (open it in a browser):\n  %s\n", html.c_str());
+        else
+            fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
     }
     std::string failure = Failure();
     Unload();
