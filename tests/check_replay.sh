@@ -79,6 +79,15 @@ s=$(status "$work/play.html")
 [ "$(field "$s" errors)" = "[]" ] || fail "script errors while playing: $s"
 [ "$(field "$s" problem)" = null ] || fail "the page reported a problem while playing: $s"
 
+# An event of the list, clicked: the page shows its frame.
+ev=$(grep -o '<span class="t">[^<]*' "$work/open.html" | sed -n '41p' | sed 's/.*#//')
+[ -n "$ev" ] || fail "the event list has fewer than 41 entries"
+browse "$url#event=40" "$work/event.html" --dump-dom
+s=$(status "$work/event.html")
+[ "$(field "$s" frame)" = "$ev" ] || fail "clicking the 41st event (frame $ev) showed frame $(field "$s" frame)"
+grep -q "<li class=\"past now\"[^>]*><span class=\"t\">[^<]*#$ev<" "$work/event.html" ||
+    fail "the clicked event is not marked as the current one"
+
 # A mid-run frame as a picture.
 mid=$((frames / 2))
 rm -f "$shot"
