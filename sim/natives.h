@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "host/hook.h"
+#include "host/natives.h"
 #include "sim/sim.h"
 
 namespace sim {
@@ -17,35 +19,52 @@ struct Call {
     uint64_t* result; // 4 slots, zeroed before the handler runs
     NativeCall* rec;  // the recorded call
 
-    int I(int i) const { return (int)(uint32_t)args[i]; }
-    uint32_t U(int i) const { return (uint32_t)args[i]; }
+    int I(int i) const {
+        Mark(i, 'i');
+        return (int)(uint32_t)args[i];
+    }
+    uint32_t U(int i) const {
+        Mark(i, 'i');
+        return (uint32_t)args[i];
+    }
     float F(int i) const {
-        float f;
-        uint32_t u = (uint32_t)args[i];
-        memcpy(&f, &u, 4);
-        return f;
+        Mark(i, 'f');
+        return SlotFloat(args[i]);
     }
     // Reads argument i as a text (bounded) and records it.
     std::string S(int i) const;
-    template <class T> T* P(int i) const { return (T*)(uintptr_t)args[i]; }
+    template <class T> T* P(int i) const {
+        Mark(i, 'p');
+        return (T*)(uintptr_t)args[i];
+    }
+    // Notes how argument i was read, for the recording.
+    void Mark(int i, char kind) const {
+        if (rec && i >= 0 && i < (int)rec->kinds.size()) rec->kinds[(size_t)i] = kind;
+    }
 
     void RetInt(int v) const { result[0] = (uint32_t)v; }
-    void RetFloat(float v) const {
-        uint32_t u;
-        memcpy(&u, &v, 4);
-        result[0] = u;
+    void RetFloat(float v) const { result[0] = FloatSlot(v); }
+    // A Vector3: x, y and z each in its own slot.
+    void RetVec(V3 v) const {
+        result[0] = FloatSlot(v.x);
+        result[1] = FloatSlot(v.y);
+        result[2] = FloatSlot(v.z);
     }
-    void RetVec(Vec v) const;
 };
 
 typedef void (*Handler)(const Call& c);
 
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
 const char* NativeName(uint64_t hash);
+int NativeArgc(uint64_t hash); // -1 for an unknown hash
+std::vector<uint64_t> RegisteredNatives();
 
-// Registers handlers at load time of the host library: static NativeReg r{hash, argc, name, fn};
+// Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
+// The argument count comes from the plugin's own row in host/natives.h.
 struct NativeReg {
-    NativeReg(uint64_t hash, int argc, const char* name, Handler fn) { RegisterNative(hash, argc, name, fn); }
+    template <int N> NativeReg(Native<N> n, const char* name, Handler fn) {
+        RegisterNative(n.hash, N, name, fn);
+    }
 };
 
 // Fails the run with a message (first failure wins).

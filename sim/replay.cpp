@@ -48,6 +48,7 @@ const char* KindOfLine(const std::string& s) {
     static const Prefix kPrefixes[] = {
         {"POWER ", "power"},
         {"mode ", "mode"},
+        {"target lock", "lock"},
         {"take-off", "mode"},
         {"landed", "mode"},
         {"dropped", "mode"},
@@ -80,7 +81,7 @@ const EntitySample* Find(const WorldSample& s, int handle) {
     return nullptr;
 }
 
-float Speed(const Vec& v) {
+float Speed(const V3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
@@ -124,9 +125,16 @@ ReplayData DeriveReplay(const Recorder& r) {
             d.fates[i][k] = fate;
             int f = r.frames[k].index;
             if (prev && e->health < prev->health && prev->health > 0) {
-                char b[96];
-                snprintf(b, sizeof b, "%s hit: %d health (%d left)", Who(*e, player).c_str(),
-                         e->health - prev->health, e->health < 0 ? 0 : e->health);
+                // What the host recorded dealing it, when it did.
+                int calls = 0, blasts = 0;
+                for (const DamageItem& dm : r.frames[k].damage)
+                    if (dm.entity == handles[i]) (dm.explosion ? blasts : calls) += 1;
+                char b[160];
+                int n = snprintf(b, sizeof b, "%s hit: %d health (%d left)", Who(*e, player).c_str(),
+                                 e->health - prev->health, e->health < 0 ? 0 : e->health);
+                if (calls + blasts > 0 && n > 0 && n < (int)sizeof b)
+                    snprintf(b + n, sizeof b - n, " by %d damage call%s and %d explosion%s", calls,
+                             calls == 1 ? "" : "s", blasts, blasts == 1 ? "" : "s");
                 derived[k].push_back({f, "hit", b});
             }
             if (prev && fate != prevFate) {
@@ -140,13 +148,22 @@ ReplayData DeriveReplay(const Recorder& r) {
             prevFate = fate;
         }
     }
-    // Timeline lines first within a frame: they are what the player saw happen.
+    // Explosions, where the host recorded them.
+    for (size_t k = 0; k < r.frames.size(); ++k)
+        for (const ExplosionItem& x : r.frames[k].explosions) {
+            char b[128];
+            snprintf(b, sizeof b, "explosion at (%.1f, %.1f, %.1f), scale %.2f", x.pos.x, x.pos.y, x.pos.z,
+                     x.scale);
+            derived[k].push_back({r.frames[k].index, "effect", b});
+        }
+    // Timeline lines first within a frame: they are what the player saw happen. Its damage
+    // lines are left out: the hits read from the world say the same, with --quiet too.
     size_t line = 0;
     for (size_t k = 0; k <= r.frames.size(); ++k) {
         int f = k < r.frames.size() ? r.frames[k].index : 0x7fffffff;
         for (; line < r.timeline.size() && r.timeline[line].frame <= f; ++line) {
             const TimelineLine& l = r.timeline[line];
-            if (l.text == "screen:") continue;
+            if (l.text == "screen:" || l.text.rfind("hit: ", 0) == 0) continue;
             d.events.push_back({l.frame, KindOfLine(l.text), l.text});
         }
         if (k < r.frames.size())
@@ -320,7 +337,7 @@ std::string RecordingJson(const Recorder& r, const World& w, const ReplayInfo& i
     o += "},\"camera\":{";
     auto flat = [&](size_t k, bool y) {
         if (!fr[k].world.taken) return nan;
-        const Vec& f = fr[k].world.camFwd;
+        const V3& f = fr[k].world.camFwd;
         double l = std::sqrt(f.x * f.x + f.y * f.y);
         return l > 1e-4 ? (y ? f.y : f.x) / l : (y ? 1.0 : 0.0);
     };

@@ -17,7 +17,7 @@ const char* FateName(int fate);
 
 struct ReplayEvent {
     int frame = 0;
-    std::string kind; // power, mode, message, sound, effect, hit, kill, fate, file, key, note, other
+    std::string kind; // power, mode, lock, message, sound, effect, hit, kill, fate, file, key, note, other
     std::string text;
 };
 

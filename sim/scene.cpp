@@ -54,7 +54,7 @@ std::string XmlText(const std::string& s) {
 namespace {
 
 int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
+    return std::clamp(v, 0, 255);
 }
 
 std::string Rgb(const Colour& c) {
@@ -109,13 +109,13 @@ Style Mono(const char* size, const char* colour, bool middle = false) {
 
 struct Eye {
     Camera cam;
-    bool Front(Vec p, float* x, float* y) const { return ProjectFrom(cam, p, x, y); }
-    bool OnScreen(Vec p, float* x, float* y) const {
+    bool Front(V3 p, float* x, float* y) const { return ProjectFrom(cam, p, x, y); }
+    bool OnScreen(V3 p, float* x, float* y) const {
         return Front(p, x, y) && *x >= 0 && *x <= 1 && *y >= 0 && *y <= 1;
     }
     // Screen pixels per world metre at p (for markers and lights).
-    float PixelsPerMetre(Vec p) const {
-        const Vec& c = cam.pos;
+    float PixelsPerMetre(V3 p) const {
+        const V3& c = cam.pos;
         float d =
             std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
         if (d < 0.5f) d = 0.5f;
@@ -125,14 +125,13 @@ struct Eye {
 
 // A world segment on screen, cut where it passes behind the camera. The picture of a straight
 // segment is straight, so each visible run is drawn from its first point to its last.
-void Segment(Out& o, const Eye& eye, Vec a, Vec b, const char* colour, const char* width,
-             const char* opacity) {
+void Segment(Out& o, const Eye& eye, V3 a, V3 b, const char* colour, const char* width, const char* opacity) {
     const int steps = 16;
     float rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
     bool open = false;
     for (int i = 0; i <= steps + 1; ++i) {
         float k = (float)i / steps, sx = 0, sy = 0;
-        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
+        V3 p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
         bool in = i <= steps && eye.Front(p, &sx, &sy) && std::fabs(sx) <= 20 && std::fabs(sy) <= 20;
         if (in) {
             if (!open) rx0 = sx * kSceneW, ry0 = sy * kSceneH;
@@ -147,7 +146,7 @@ void Segment(Out& o, const Eye& eye, Vec a, Vec b, const char* colour, const cha
 
 // The ground as a 10 m grid around the player, and the boxes' top edges and corners.
 void Ground(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
-    const Vec& p = s.entities[0].pos;
+    const V3& p = s.entities[0].pos;
     float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
     for (int i = -12; i <= 12; ++i) {
         Segment(o, eye, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ},
@@ -156,10 +155,10 @@ void Ground(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
                 "#8a7a5a", "1", "0.6");
     }
     for (const Box& b : w.boxes) {
-        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
-                    {b.max.x, b.min.y, b.max.z},
-                    {b.max.x, b.max.y, b.max.z},
-                    {b.min.x, b.max.y, b.max.z}};
+        V3 c[4] = {{b.min.x, b.min.y, b.max.z},
+                   {b.max.x, b.min.y, b.max.z},
+                   {b.max.x, b.max.y, b.max.z},
+                   {b.min.x, b.max.y, b.max.z}};
         for (int i = 0; i < 4; ++i) {
             Segment(o, eye, c[i], c[(i + 1) % 4], "#99a", "2", "0.9");
             Segment(o, eye, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", "2", "0.9");
@@ -167,12 +166,24 @@ void Ground(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
     }
 }
 
-// People and wagons as upright figures standing where they are.
+// People and wagons as upright figures standing where they are; a dead ped lies on the
+// ground, a body's length across.
 void Figures(Out& o, const Eye& eye, const WorldSample& s) {
     for (size_t i = 0; i < s.entities.size(); ++i) {
         const EntitySample& e = s.entities[i];
         if (!e.exists) continue;
         bool wagon = e.kind == kVehicle;
+        if (e.dead && !wagon) {
+            float lx, ly, rx, ry;
+            if (!eye.Front({e.pos.x - 0.9f, e.pos.y, e.pos.z + 0.15f}, &lx, &ly) ||
+                !eye.Front({e.pos.x + 0.9f, e.pos.y, e.pos.z + 0.15f}, &rx, &ry))
+                continue;
+            float len = (rx - lx) * kSceneW;
+            if (!(len > 1) || len > 2 * kSceneW) continue;
+            o.Rect(lx * kSceneW, ly * kSceneH - len * 0.06f, len, len * 0.12f, len * 0.06f,
+                   Fill("#777", "0.85"));
+            continue;
+        }
         float tall = wagon ? 2.2f : 1.8f;
         float fx, fy, hx, hy;
         if (!eye.Front(e.pos, &fx, &fy) || !eye.Front({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy)) continue;
@@ -191,7 +202,7 @@ void Figures(Out& o, const Eye& eye, const WorldSample& s) {
 // left out.
 void Inset(Out& o, const WorldSample& s, const World& w) {
     const float x0 = kSceneW - 235, y0 = kSceneH - 235, side = 220, k = 2.0f;
-    const Vec& p = s.entities[0].pos;
+    const V3& p = s.entities[0].pos;
     auto X = [&](float wx) { return x0 + side / 2 + (wx - p.x) * k; };
     auto Y = [&](float wy) { return y0 + side / 2 - (wy - p.y) * k; };
     auto Inside = [&](float x, float y, float m) {
@@ -212,7 +223,7 @@ void Inset(Out& o, const WorldSample& s, const World& w) {
         else
             o.Circle(ex, ey, 3, Fill(e.dead ? "#666" : "#fc4"));
     }
-    const Vec& f = s.camFwd;
+    const V3& f = s.camFwd;
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
     float fx = hl > 1e-4f ? f.x / hl : 0, fy = hl > 1e-4f ? f.y / hl : 1;
     o.Line(X(p.x), Y(p.y), X(p.x) + fx * 30, Y(p.y) - fy * 30, Stroke("#7cf", "2", "1"));
@@ -232,7 +243,7 @@ std::vector<Prim> BuildScene(const FrameRec& f, const WorldSample& s, const Worl
 
     // Sky and ground split at the horizon the camera sees.
     float horizon = 0.5f, hx = 0, hy = 0;
-    const Vec &cam = s.camPos, &fwd = s.camFwd;
+    const V3 &cam = s.camPos, &fwd = s.camFwd;
     if (world && eye.OnScreen({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy))
         horizon = hy;
     if (!std::isfinite(horizon)) horizon = 0.5f;
@@ -244,11 +255,22 @@ std::vector<Prim> BuildScene(const FrameRec& f, const WorldSample& s, const Worl
         Figures(o, eye, s);
     }
 
+    // Lights: a soft disc in their colour over half their reach, as strong as the light.
     for (const LightItem& l : f.lights) {
         float sx, sy;
         if (!eye.OnScreen(l.pos, &sx, &sy)) continue;
-        float r = std::max(4.0f, l.reach * eye.PixelsPerMetre(l.pos));
-        o.Circle(sx * kSceneW, sy * kSceneH, std::min(r, 400.0f), Fill(Rgb(l.c), "0.35"));
+        float r = std::max(4.0f, 0.5f * l.reach * eye.PixelsPerMetre(l.pos));
+        float strength = std::isfinite(l.strength) ? std::clamp(l.strength, 0.0f, 4.0f) : 0.0f;
+        o.Circle(sx * kSceneW, sy * kSceneH, std::min(r, 300.0f), Fill(Rgb(l.c), Num(0.1f * strength)));
+    }
+    // Explosions: a fireball of 3 m times the scale (at least a few pixels).
+    for (const ExplosionItem& x : f.explosions) {
+        float sx, sy;
+        if (!eye.OnScreen(x.pos, &sx, &sy)) continue;
+        float r = std::max(6.0f, 3.0f * x.scale * eye.PixelsPerMetre(x.pos));
+        o.Circle(
+            sx * kSceneW, sy * kSceneH, std::min(r, 300.0f),
+            {{"fill", "#ffb040"}, {"fill-opacity", "0.45"}, {"stroke", "#ff6020"}, {"stroke-width", "2"}});
     }
     for (const MarkerItem& m : f.markers) {
         float sx, sy;
@@ -267,13 +289,33 @@ std::vector<Prim> BuildScene(const FrameRec& f, const WorldSample& s, const Worl
     for (const RectItem& r : f.rects)
         o.Rect((r.x - r.w / 2) * kSceneW, (r.y - r.h / 2) * kSceneH, r.w * kSceneW, r.h * kSceneH, 0,
                Fill(Rgb(r.c), Alpha(r.c.a)));
+    // A sprite shows only from a loaded dictionary: its frame and an oval inside it, turned by
+    // its rotation, and its name below.
     for (const SpriteItem& sp : f.sprites) {
-        o.Rect((sp.x - sp.w / 2) * kSceneW, (sp.y - sp.h / 2) * kSceneH, sp.w * kSceneW, sp.h * kSceneH, 0,
+        if (!sp.loaded) continue;
+        float cx = sp.x * kSceneW, cy = sp.y * kSceneH, w2 = sp.w * kSceneW / 2, h2 = sp.h * kSceneH / 2;
+        std::string turn = "rotate(" + Num(sp.rot) + " " + Num(cx) + " " + Num(cy) + ")";
+        o.Rect(cx - w2, cy - h2, 2 * w2, 2 * h2, 0,
                {{"fill", "none"},
                 {"stroke", Rgb(sp.c)},
                 {"stroke-opacity", Alpha(sp.c.a)},
-                {"stroke-dasharray", "4 3"}});
-        o.Text(sp.x * kSceneW, sp.y * kSceneH, sp.name, Mono("9", "#fff", true));
+                {"stroke-dasharray", "4 3"},
+                {"transform", turn}});
+        std::vector<float> oval;
+        for (int i = 0; i <= 24; ++i) {
+            float a = (float)i * 6.2831853f / 24;
+            oval.push_back(cx + 0.8f * w2 * std::cos(a));
+            oval.push_back(cy + 0.8f * h2 * std::sin(a));
+        }
+        o.prims.push_back({Prim::Path,
+                           std::move(oval),
+                           {{"fill", "none"},
+                            {"stroke", Rgb(sp.c)},
+                            {"stroke-width", "2"},
+                            {"stroke-opacity", Alpha(sp.c.a)},
+                            {"transform", turn}},
+                           {}});
+        o.Text(cx, cy + h2 + 10, sp.name, Mono("9", "#fff", true));
     }
     for (const TextItem& t : f.texts) {
         float px = std::max(8.0f, t.scale * 60.0f);

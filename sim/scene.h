@@ -1,7 +1,8 @@
 // A recorded frame's screen as drawing primitives in the pixels of a 1280 x 720 picture: the
-// sky and the ground grid in perspective, boxes, upright figures for people and wagons,
-// projected lights, markers and particle effects, rectangles, sprites and texts, and a small
-// top-down inset of the world. The SVG snapshots write it; the replay page draws it.
+// sky and the ground grid in perspective, boxes, upright figures for people and wagons (a
+// dead ped lying down), projected lights, explosions, markers and particle effects,
+// rectangles, sprites of loaded dictionaries and texts, and a small top-down inset of the
+// world. The SVG snapshots write it; the replay page draws it.
 #pragma once
 
 #include <string>

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "host/v3.h"
+
 namespace sim {
 
 // ---- World model -----------------------------------------------------------------------
+// Positions and directions are the plugin's own V3 (world metres, z up).
 
 enum EntityKind { kNone = 0, kPed = 1, kVehicle = 2 };
 
-struct Vec {
-    float x = 0, y = 0, z = 0;
+struct Colour {
+    int r = 255, g = 255, b = 255, a = 255;
 };
 
 struct Entity {
@@ -23,8 +26,8 @@ struct Entity {
     int kind = kNone;
     bool exists = false;
     bool dead = false;
-    Vec pos, vel;
-    Vec rot; // pitch, roll, heading, degrees
+    V3 pos{}, vel{};
+    V3 rot{}; // pitch, roll, heading, degrees
     int health = 200;
     int maxHealth = 200;
     bool invincible = false;
@@ -40,10 +43,18 @@ struct Entity {
     int hide = 0; // last hide request value
     int hideCompanion = 0;
     bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
+    int ragdollUntil = 0;         // game time a ragdoll ends, ms (a dead ped stays down)
+};
+
+// What a ray probe found, kept until the end of the frame that started it.
+struct ProbeHit {
+    bool hit = false;
+    V3 pos{}, normal{};
+    int entity = 0; // 0: terrain or a box
 };
 
 struct Box {
-    Vec min, max;
+    V3 min{}, max{};
 };
 
 struct World {
@@ -70,17 +81,31 @@ struct World {
     uint32_t chaos = 0;
     // Asset dictionaries: frame a name was first requested (-1: never).
     std::vector<std::pair<std::string, int>> requested;
+    // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
+    int txdLoadRequests = 3;
+    std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // Ray probes started in the current frame; a probe's handle is its index + 1.
+    std::vector<ProbeHit> probes;
+    int probeFrame = -1;
     int frameIndex = 0;
+    // State that the natives keep between calls.
+    float textScale = 0;   // for the next text drawn
+    Colour textColour;     // for the next text drawn
+    std::string ptfxAsset; // particle asset selected for the next effect
 
     void Reset();
 
     Entity* Find(int handle);
     Entity& Player();
-    Vec CamPos() const;
-    Vec CamFwd() const;
+    V3 CamPos() const;
+    V3 CamFwd() const;
     float GroundAt(float x, float y, float z) const;
-    int AddPed(Vec pos, int health = 200);
-    int AddWagon(Vec pos);
+    int AddPed(V3 pos, int health = 200);
+    int AddWagon(V3 pos);
+    // Streaming: key is asked for from this frame on (the first request counts); loaded once
+    // it has been asked for at least frames frames ago (never for frames < 0).
+    void Request(const std::string& key);
+    bool IsLoaded(const std::string& key, int frames) const;
 };
 
 // The world after a frame, as snapshots and replays need it: the camera, every entity ([0] is
@@ -91,12 +116,12 @@ struct EntitySample {
     bool exists = false, dead = false, pinned = false, ragdoll = false;
     int attachedTo = 0;
     int health = 0, maxHealth = 0;
-    Vec pos, vel; // m, m/s
+    V3 pos{}, vel{}; // m, m/s
 };
 
 struct WorldSample {
     bool taken = false;
-    Vec camPos, camFwd;
+    V3 camPos{}, camFwd{};
     float ground = 0; // terrain height under the player, m
     bool inVehicle = false, onMount = false;
     std::vector<EntitySample> entities;
@@ -114,10 +139,10 @@ struct NativeCall {
     uint64_t hash = 0;
     std::vector<uint64_t> args;
     std::vector<std::string> texts; // arguments read as texts, where the handler did so
-};
-
-struct Colour {
-    int r = 255, g = 255, b = 255, a = 255;
+    // How the handler read each argument: 'i' int, 'f' float, 's' text, 'p' address, '.' not
+    // at all. The recording writes each argument by its kind (sim/recording.h).
+    std::string kinds;
+    std::vector<std::string> argTexts; // by argument index: the text of each 's' argument
 };
 
 struct TextItem {
@@ -135,24 +160,40 @@ struct SpriteItem {
     std::string dict, name;
     float x = 0, y = 0, w = 0, h = 0, rot = 0;
     Colour c;
+    bool loaded = false; // its texture dictionary was loaded: the game shows it
 };
 
 struct MarkerItem {
     uint32_t type = 0;
-    Vec pos, size;
+    V3 pos{}, size{};
     Colour c;
 };
 
 struct LightItem {
-    Vec pos;
+    V3 pos{};
     Colour c;
     float reach = 0, strength = 0;
 };
 
 struct FxItem {
     std::string asset, name; // particle asset selected for the effect, effect name
-    Vec pos;
+    V3 pos{};
     float scale = 0;
+};
+
+struct ExplosionItem {
+    V3 pos{};
+    int type = 0;
+    float scale = 0;
+};
+
+// Damage a ped took this frame, from a damage call or an explosion.
+struct DamageItem {
+    int entity = 0;
+    int amount = 0;
+    int healthAfter = 0;
+    bool killed = false;    // this damage killed it
+    bool explosion = false; // dealt by an explosion rather than a damage call
 };
 
 struct ShakeItem {
@@ -174,8 +215,10 @@ struct FrameRec {
     std::vector<int> mediaResults;   // what each media command answered (0: success)
     std::vector<FxItem> effects;     // one-shot particle effects
     std::vector<ShakeItem> shakes;   // gameplay camera shakes
-    double pluginMs = 0;             // time spent in the plugin's frame
-    WorldSample world;               // taken after the frame's physics
+    std::vector<ExplosionItem> explosions;
+    std::vector<DamageItem> damage;
+    double pluginMs = 0; // time spent in the plugin's frame
+    WorldSample world;   // taken after the frame's physics
 };
 
 // A line of the scenario player's timeline, for replays.
@@ -207,6 +250,8 @@ struct Options {
     std::string iniGame;
     bool iniInWork = false;
     std::string iniWork;
+    // A folder named VantorexRDR.ini stands beside the host executable.
+    bool iniFolderInGame = false;
     // The game folder cannot be written (its path leads nowhere): the report falls back.
     bool gameFolderUnwritable = false;
     // The host executable path has no backslash at all.
@@ -224,14 +269,22 @@ struct Paths {
     std::string workWin; // the working directory as the plugin sees it
 };
 
+// A fresh world, native registry and recording, without loading a plugin: for programs that
+// link the plugin's functions in directly and call them.
+void ResetHost();
+
 // Loads a fresh copy of the plugin; false (with Failure()) when it does not register.
 bool Load(const Options& opt = Options());
 // One game frame: runs update() once, then the world's physics; the clock advances by the
 // frame time. False once the run has failed (unknown native, wrong argument count, hang).
 bool Frame();
 bool Frames(int n);
-// Ends the script thread and unloads the plugin.
+// Ends the script thread and unloads the plugin. A script that does not give control back
+// fails the run with a message; Unload returns all the same (within about 2 s).
 void Unload();
+// How long a frame waits for the script to call scriptWait before the run fails (default
+// 10000 ms; tests of a stuck script shorten it).
+void SetFrameTimeout(int ms);
 bool Loaded();
 
 World& W();
@@ -249,6 +302,10 @@ void OnRegister(void (*fn)());
 // Turns a path as the plugin writes it ("\tmp\x\game\f.txt") into a host path.
 std::string HostPath(const std::string& winPath);
 std::string ReadFile(const std::string& path);
+
+// The argument count of the world's handler for hash, as the handler files registered it;
+// -1 when the world has none.
+int RegisteredArgc(uint64_t hash);
 
 // Contract tests: drop a native from the world model, or change the argument count it
 // expects. The next Load() restores the full model.

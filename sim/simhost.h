@@ -24,20 +24,24 @@ struct HostScope {
 // Perspective projection of the gameplay camera (world.cpp): Project is false when the
 // point is off screen; ProjectFront only when it is behind the camera, and gives screen
 // coordinates beyond 0..1 for points in front but off screen.
-bool Project(Vec p, float* sx, float* sy);
-bool ProjectFront(Vec p, float* sx, float* sy);
+bool Project(V3 p, float* sx, float* sy);
+bool ProjectFront(V3 p, float* sx, float* sy);
 // The same projection for any camera: the live one, or one recorded in a sample.
 struct Camera {
-    Vec pos, fwd;
+    V3 pos{}, fwd{};
     float aspect = 1.7777f; // screen width / height
 };
 Camera CameraOf(const World& w, const WorldSample* s); // s null: the live camera of w
-bool ProjectFrom(const Camera& cam, Vec p, float* sx, float* sy);
+bool ProjectFrom(const Camera& cam, V3 p, float* sx, float* sy);
+// A texture dictionary has loaded (n_textures.cpp).
+bool TxdLoaded(const std::string& name);
 
 // Linux loader (loader.cpp) and Windows stand-ins (win32.cpp).
 void ResetWin32();
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin);
 void JoinBootThreads();
+// True on a script thread that an earlier Unload left behind: it must not touch the host.
+bool CallerAbandoned();
 HMODULE PluginModule();
 void* PluginHandle();
 } // namespace sim

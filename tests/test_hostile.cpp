@@ -1,43 +1,108 @@
 // A hostile host: native results, ped counts and screen outputs replaced at random by NaN,
 // infinities, the ends of the int range and random bits, with settings at their extremes and
 // keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
-// undefined behaviour; the run only fails if it does.
+// undefined behaviour, and no float it sends to a native may be NaN or infinite.
 
+#include <cmath>
+
+#include "cases.h"
 #include "fixture.h"
+#include "recorded.h"
 
 namespace {
 
-const char* kExtremeIni = "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
-                          "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
-                          "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
-                          "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
-                          "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
-                          "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n";
+// Decimal settings at the ends of the float range (the reader refuses NaN, infinities and
+// anything beyond), ints at the ends of theirs.
+const char* kExtremeIni =
+    "ThrustSpeed=3.4e38\nVertSpeed=-3.4e38\nAccelRate=3.4e38\nRampTime=-0\nRampPeak=3.4e38\n"
+    "FlightYawOffset=-1e38\nPoseYawOffset=3.4e38\nDoubleTapMs=-2147483648\n"
+    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=1e-45\nBoomSpeed=-1\n"
+    "HoverStiffness=3.4e38\nHoverDamp=-3.4e38\nMaxBank=-5\nMaxLean=3.4e38\n"
+    "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
+    "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
+    "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
+    "ChargeMs=-2147483648\nBeamDurationMs=2147483647\nBeamCooldownMs=2147483647\n"
+    "HeatRange=3.4e38\nHeatDmgScale=3.4e38\nEyeBoneSpace=1\nEyeSide=-3.4e38\nEyeFwd=3.4e38\n"
+    "BeamTwinMode=-1\nBeamWander=3.4e38\nBeamMaxLen=-3.4e38\nBeamMinLen=3.4e38\nBeamFixedLen=3.4e38\n"
+    "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
+    "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
+    "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n";
 
-// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys.
-const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122};
+// Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
+// (right mouse button), heat vision (E) and the target cycle (T).
+const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84};
 
-TEST_F(PluginTest, SurvivesAHostileHost) {
-    for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
-        for (int extreme = 0; extreme < 2; ++extreme) {
-            BootWithIni(extreme ? kExtremeIni : "");
-            sim::W().chaos = seed;
-            sim::W().animLoadFrames = 1;
-            uint32_t r = seed;
-            for (int i = 0; i < 1500; ++i) {
-                r = r * 1664525u + 1013904223u;
-                if (r % 7 == 0) {
-                    int k = kKeys[(r >> 8) % (sizeof kKeys / sizeof kKeys[0])];
-                    sim::W().keys[k] = !sim::W().keys[k];
-                }
-                sim::W().inVehicle = (r >> 20) % 50 == 0;
-                sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
-                ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
-            }
-            EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
-            sim::Unload();
+struct HostileCase {
+    const char* what;
+    uint32_t seed;
+    bool extreme; // settings at their extremes too
+};
+VX_CASE_PRINTER(HostileCase)
+
+class Hostile : public PluginTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(Hostile, PluginSurvivesTheHost) {
+    const HostileCase& c = GetParam();
+    BootWithIni(c.extreme ? kExtremeIni : "");
+    sim::W().chaos = c.seed;
+    sim::W().animLoadFrames = 1;
+    sim::W().txdLoadRequests = (int)(c.seed % 3) - 1; // never, at once, or at the first request
+    for (int p = 0; p < 30; ++p)                      // peds around and ahead to lock on and burn
+        sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
+    uint32_t r = c.seed;
+    for (int i = 0; i < 1500; ++i) {
+        r = r * 1664525u + 1013904223u;
+        if (r % 7 == 0) {
+            int k = kKeys[(r >> 8) % (sizeof kKeys / sizeof kKeys[0])];
+            sim::W().keys[k] = !sim::W().keys[k];
         }
+        sim::W().inVehicle = (r >> 20) % 50 == 0;
+        sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
+        ASSERT_TRUE(sim::Frame()) << "frame " << i << ": " << sim::Failure();
+        for (const sim::NativeCall& call : sim::Rec().Cur().calls)
+            ASSERT_EQ(NonFiniteFloatArgument(call), "")
+                << "frame " << i << ": a float sent to a native is not finite";
     }
+    EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+    EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
+    if (!c.extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,
+                         ::testing::Values(HostileCase{"seed 1", 1u, false},
+                                           HostileCase{"seed 77", 77u, false},
+                                           HostileCase{"seed 4242", 4242u, false},
+                                           HostileCase{"seed 99991", 99991u, false},
+                                           HostileCase{"seed 1, extreme settings", 1u, true},
+                                           HostileCase{"seed 77, extreme settings", 77u, true},
+                                           HostileCase{"seed 4242, extreme settings", 4242u, true},
+                                           HostileCase{"seed 99991, extreme settings", 99991u, true}),
+                         VX_CASE_NAMES);
+
+// The check above finds a native's float arguments through one table: every native the
+// plugin calls has a row in it, and no row marks an argument the native lacks.
+TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
+    for (uint64_t h : sim::NativesWithoutFloatRow())
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                      << ") has no row in the float-argument table (sim/float_args.cpp)";
+    for (uint64_t h : sim::FloatRowsBeyondArgc())
+        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+}
+
+TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    sim::NativeCall c;
+    c.hash = N_SET_VELOCITY; // (entity, x, y, z)
+    c.args = {FloatSlot(nan), FloatSlot(1), FloatSlot(-3.4e38f), FloatSlot(1e-45f)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "") << "the entity is no float, and the rest are finite";
+    c.args = {1, FloatSlot(1), FloatSlot(2), FloatSlot(-inf)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "set entity velocity argument 3 = -inf");
+    c.hash = N_DRAW_SPRITE; // (dict, name, x, y, w, h, rotation, r, g, b, a, 0)
+    c.args = {0, 0, 0, 0, 0, 0, FloatSlot(nan), 255, 255, 255, 255, 0};
+    EXPECT_EQ(NonFiniteFloatArgument(c).rfind("draw sprite argument 6 = ", 0), 0u);
+    c.args[6] = 0;
+    c.args[7] = FloatSlot(nan); // the red channel is an int
+    EXPECT_EQ(NonFiniteFloatArgument(c), "");
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(PluginTest, EveryFrameKeepsTheWorldAsItWasAfterIt) {
     EXPECT_LT(s.entities[0].pos.z, 5.0f);
     EXPECT_LT(s.entities[0].vel.z, 0.0f);
     EXPECT_EQ(s.entities[0].health, p.health);
-    sim::Vec f = sim::W().CamFwd();
+    V3 f = sim::W().CamFwd();
     EXPECT_FLOAT_EQ(s.camFwd.x, f.x);
     EXPECT_FLOAT_EQ(s.camFwd.z, f.z);
     EXPECT_FLOAT_EQ(s.ground, 0.0f);
@@ -147,6 +147,7 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
         {0, "wrote VantorexRDR_diag.txt (game folder)", "file"},
         {1, "press F5", "key"},
         {1, "POWER ON", "power"},
+        {1, "target lock on entity 2", "lock"},
         {1, "sound vantorex_on", "sound"},
         {2, "take-off, 0.0 m above the ground", "mode"},
         {2, "mode HOVER", "mode"},
@@ -159,6 +160,9 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
     for (const Case& c : cases)
         r.timeline.push_back({c.frame, c.frame * 0.016, c.line});
     r.timeline.push_back({3, 0.048, "screen:"}); // the heading of a hud listing, not an event
+    // The damage lines: the hits read from the world say it (below).
+    r.timeline.push_back(
+        {3, 0.048, "hit: entity 2 takes 342 (2 damage calls, 2 explosions), health 0 -- dies"});
     sim::ReplayData d = sim::DeriveReplay(r);
     ASSERT_EQ(d.events.size(), sizeof cases / sizeof cases[0]);
     for (size_t i = 0; i < d.events.size(); ++i) {
@@ -166,6 +170,81 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
         EXPECT_EQ(d.events[i].text, cases[i].line);
         EXPECT_EQ(d.events[i].kind, cases[i].kind) << cases[i].line;
     }
+}
+
+// Explosions the host recorded are events, and a hit names the damage calls and explosions
+// that dealt it.
+TEST(ReplayEvents, ExplosionsAndWhatDealtAHitAreEvents) {
+    sim::Recorder r;
+    r.frames.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        sim::FrameRec& f = r.frames[i];
+        f.index = i;
+        f.world.taken = true;
+        sim::EntitySample player, ped;
+        player.handle = 1;
+        player.kind = ped.kind = sim::kPed;
+        player.exists = ped.exists = true;
+        player.health = 150;
+        ped.handle = 2;
+        ped.health = i < 2 ? 200 : 0;
+        ped.dead = i == 2;
+        f.world.entities = {player, ped};
+    }
+    r.frames[2].explosions.push_back({{1, 2, 0.5f}, 29, 0.25f});
+    r.frames[2].damage.push_back({2, 100, 100, false, false});
+    r.frames[2].damage.push_back({2, 100, 0, true, true});
+    sim::ReplayData d = sim::DeriveReplay(r);
+    ASSERT_EQ(d.events.size(), 3u);
+    EXPECT_EQ(d.events[0].kind, "hit");
+    EXPECT_EQ(d.events[0].text, "ped 2 hit: -200 health (0 left) by 1 damage call and 1 explosion");
+    EXPECT_EQ(d.events[1].kind, "kill");
+    EXPECT_EQ(d.events[2].kind, "effect");
+    EXPECT_EQ(d.events[2].text, "explosion at (1.0, 2.0, 0.5), scale 0.25");
+    for (const sim::ReplayEvent& e : d.events)
+        EXPECT_EQ(e.frame, 2);
+    EXPECT_EQ(d.fates[1][2], sim::kFateDead);
+}
+
+// ---- The scene ---------------------------------------------------------------------------------
+
+// What the host records of the powers shows on the screen: an explosion as a fireball where
+// it went off, a dead ped lying down, a sprite only once its dictionary has loaded.
+TEST(ReplayScene, ExplosionsDeadPedsAndLoadedSpritesAreDrawn) {
+    sim::World w;
+    w.Reset();
+    int ped = w.AddPed({0, 10, 0});
+    sim::FrameRec f;
+    f.explosions.push_back({{0, 10, 1}, 29, 1.0f});
+    sim::SpriteItem sprite;
+    sprite.name = "reticle";
+    sprite.x = sprite.y = 0.5f;
+    sprite.w = sprite.h = 0.05f;
+    f.sprites.push_back(sprite);
+    auto Svg = [&]() {
+        std::string svg;
+        for (const sim::Prim& p : sim::BuildScene(f, sim::TakeSample(w), w))
+            svg += sim::SvgOf(p);
+        return svg;
+    };
+    std::string svg = Svg();
+    EXPECT_EQ(Count(svg, "fill=\"#ffb040\""), 1) << svg;
+    EXPECT_EQ(Count(svg, ">reticle<"), 0);
+    // Standing: taller than wide; dead: wider than tall.
+    auto Body = [&](const std::string& s) {
+        size_t at = s.find("fill=\"#fc4\"");
+        if (at == std::string::npos) at = s.find("fill=\"#777\"");
+        size_t start = s.rfind("<rect", at);
+        float wd = std::stof(s.substr(s.find("width=\"", start) + 7));
+        float ht = std::stof(s.substr(s.find("height=\"", start) + 8));
+        return wd / ht;
+    };
+    EXPECT_LT(Body(svg), 1.0f);
+    w.Find(ped)->dead = true;
+    f.sprites[0].loaded = true;
+    svg = Svg();
+    EXPECT_GT(Body(svg), 3.0f);
+    EXPECT_EQ(Count(svg, ">reticle<"), 1);
 }
 
 // ---- The page ----------------------------------------------------------------------------------

@@ -5,16 +5,16 @@
 // huge or non-finite values are undefined in C++, so they go through ToInt.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 // now + ms, saturated to the int range.
 inline int AddMs(int now, int64_t ms) {
-    int64_t t = (int64_t)now + ms;
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return (int)t;
+    // now + ms cannot overflow 64 bits: ms is at most a sum of two ints.
+    return (int)std::clamp<int64_t>((int64_t)now + ms, std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max());
 }
 
 // a - b in 64 bits: never overflows, whatever the two stamps are.
@@ -41,7 +41,27 @@ inline float ToFloat(double v) {
     return (float)v;
 }
 
+// v clamped to [lo, hi] like std::clamp, for bounds that come from the settings file: it
+// stays defined when they make lo > hi (below lo gives lo, otherwise above hi gives hi),
+// which std::clamp does not. NaN stays NaN.
+inline float ClampSetting(float v, float lo, float hi) {
+    return v < lo ? lo : (hi < v ? hi : v);
+}
+
+// v, or fallback when v is NaN or infinite: for native answers that must not reach the next
+// native call.
+inline float FiniteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
 // Saturating int sum, for health and damage arithmetic.
 inline int AddSat(int a, int64_t b) {
     return AddMs(a, b);
+}
+
+// Remainder of v by m (m > 0) in 0..m-1, also for a negative v (a game timer read as
+// negative), so that it can index a table.
+inline int PosMod(int64_t v, int m) {
+    int64_t r = v % m;
+    return (int)(r < 0 ? r + m : r);
 }

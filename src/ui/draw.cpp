@@ -1,5 +1,8 @@
 #include "ui/draw.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "config/settings.h"
 #include "host/frame.h"
 #include "host/hook.h"
@@ -12,7 +15,8 @@ void DrawTxt(const char* text, float x, float y, int r, int g, int b, int a) {
 }
 
 void RectPx(float x, float y, float size, int r, int g, int b, int a) {
-    if (y > 1.05f || x < -0.05f || x > 1.05f || y < -0.05f) return;
+    // Accepting comparisons, so a centre that is not a number is off screen too.
+    if (!(y <= 1.05f && x >= -0.05f && x <= 1.05f && y >= -0.05f) || !std::isfinite(size * gAsp)) return;
     invokeV(N_DRAW_RECT, x, y, size, size * gAsp, r, g, b, a, 0, 0);
 }
 
@@ -21,16 +25,25 @@ bool ProjOK(V3 p, float* sx, float* sy) {
     return invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy) != 0;
 }
 
-static float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     float sx = 0, sy = 0;
     if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) return;
     float dist = Len(Sub(p, gCamPos));
     if (!(dist >= 1.0f)) dist = 1.0f;
-    float sw = Clamp(w / dist, 0.003f, 0.6f);
-    float sh = Clamp(h / dist, 0.003f, 0.9f) * gAsp;
+    float sw = std::clamp(w / dist, 0.003f, 0.6f);
+    float sh = std::clamp(h / dist, 0.003f, 0.9f) * gAsp;
     invokeV(N_DRAW_SPRITE, (const char*)FlipDict, name, sx, sy, sw, sh, 0.0f, 255, 255, 255, a, 0);
+}
+
+// Markers and lights with a position or size that is not a number are left out: the
+// game is never handed one.
+void Sphere(V3 p, float s, int r, int g, int b, int a) {
+    if (!Finite(p) || !std::isfinite(s)) return;
+    invokeV(N_DRAW_MARKER, H_MK_SPHERE, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s, r, g, b,
+            a, 0, 0, 2, 0, nullptr, nullptr, 0);
+}
+
+void PointLight(V3 p, int r, int g, int b, float reach, float strength) {
+    if (!Finite(p) || !std::isfinite(reach) || !std::isfinite(strength)) return;
+    invokeV(N_DRAW_LIGHT, p.x, p.y, p.z, r, g, b, reach, strength);
 }
