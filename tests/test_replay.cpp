@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -230,17 +232,20 @@ TEST(ReplayScene, ExplosionsDeadPedsAndLoadedSpritesAreDrawn) {
     std::string svg = Svg();
     EXPECT_EQ(Count(svg, "fill=\"#ffb040\""), 1) << svg;
     EXPECT_EQ(Count(svg, ">reticle<"), 0);
-    // Standing: taller than wide; dead: wider than tall.
+    // A body is a capsule from its feet to its head: standing, upright on the screen; dead,
+    // lying along its heading (here across the camera's view).
     auto Body = [&](const std::string& s) {
-        size_t at = s.find("fill=\"#fc4\"");
-        if (at == std::string::npos) at = s.find("fill=\"#777\"");
-        size_t start = s.rfind("<rect", at);
-        float wd = std::stof(s.substr(s.find("width=\"", start) + 7));
-        float ht = std::stof(s.substr(s.find("height=\"", start) + 8));
-        return wd / ht;
+        size_t at = s.find("stroke=\"#fc4\"");
+        if (at == std::string::npos) at = s.find("stroke=\"#777\"");
+        size_t start = s.rfind("<path", at);
+        std::string d = s.substr(s.find("d=\"", start) + 3);
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        sscanf(d.c_str(), "M%f %f L%f %f", &x0, &y0, &x1, &y1);
+        return std::fabs(x1 - x0) / std::max(0.01f, std::fabs(y1 - y0));
     };
     EXPECT_LT(Body(svg), 1.0f);
     w.Find(ped)->dead = true;
+    w.Find(ped)->rot.z = 90;
     f.sprites[0].loaded = true;
     svg = Svg();
     EXPECT_GT(Body(svg), 3.0f);
