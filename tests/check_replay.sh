@@ -49,7 +49,10 @@ grep -q "^  $page\$" "$work/timeline.txt" || fail "the player does not name the 
 frames=$(sed -n 's/^summary: \([0-9]*\) frames.*/\1/p' "$work/timeline.txt")
 [ -n "$frames" ] || fail "no summary in the timeline"
 bytes=$(stat -c %s "$page")
-[ "$bytes" -lt $((5 * 1024 * 1024)) ] || fail "the page is $bytes bytes, over 5 MB"
+# The page grows with the run (each frame's screen and world): at most 1.5 KB a frame over a
+# fixed 512 KB, so a longer demo may grow the page but no frame may bloat it.
+limit=$((512 * 1024 + frames * 1536))
+[ "$bytes" -lt "$limit" ] || fail "the page is $bytes bytes, over $limit (512 KB and 1.5 KB for each of $frames frames)"
 if grep -Eiq '<(script|link|img|iframe)[^>]* (src|href)=' "$page" || grep -Eq '@import|url\(["'\'']?(https?:)?//' "$page"; then
     fail "the page loads something from outside itself"
 fi
