@@ -214,12 +214,26 @@ void Number(std::string& o, double v, int decimals) {
     o += s;
 }
 
+// A per-frame column. A value written the same for three frames or more is written once, as
+// [value, frames]: a ped standing still for the whole run costs a few bytes, not one per frame.
 template <class F> void Column(std::string& o, const char* name, size_t n, int decimals, F value) {
     Str(o, name);
     o += ":[";
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<std::string> v(n);
+    for (size_t i = 0; i < n; ++i)
+        Number(v[i], value(i), decimals);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && v[j] == v[i])
+            ++j;
         if (i) o += ',';
-        Number(o, value(i), decimals);
+        if (j - i >= 3) {
+            o += '[' + v[i] + ',' + std::to_string(j - i) + ']';
+        } else {
+            o += v[i];
+            j = i + 1;
+        }
+        i = j;
     }
     o += "]";
 }
@@ -268,9 +282,10 @@ struct Tables {
             Str(t, p.text);
             it += "," + std::to_string(Id(textIds, texts, t));
         }
+        // Whole pixels: the screen is drawn at its own size, and equal drawings share one entry.
         for (float v : p.v) {
             it += ',';
-            Number(it, v, 1);
+            Number(it, v, 0);
         }
         it += ']';
         return Id(itemIds, items, it);
@@ -287,7 +302,7 @@ std::string RecordingJson(const Recorder& r, const World& w, const ReplayInfo& i
     const std::vector<FrameRec>& fr = r.frames;
     const size_t n = fr.size();
     ReplayData d = DeriveReplay(r);
-    std::string o = "{\"format\":\"vantorex-replay\",\"version\":1,\"title\":";
+    std::string o = "{\"format\":\"vantorex-replay\",\"version\":2,\"title\":";
     Str(o, info.title);
     o += ",\"frameTime\":";
     Number(o, info.frameTime, 4);

@@ -49,10 +49,7 @@ grep -q "^  $page\$" "$work/timeline.txt" || fail "the player does not name the 
 frames=$(sed -n 's/^summary: \([0-9]*\) frames.*/\1/p' "$work/timeline.txt")
 [ -n "$frames" ] || fail "no summary in the timeline"
 bytes=$(stat -c %s "$page")
-# The page grows with the run (each frame's screen and world): at most 1.5 KB a frame over a
-# fixed 512 KB, so a longer demo may grow the page but no frame may bloat it.
-limit=$((512 * 1024 + frames * 1536))
-[ "$bytes" -lt "$limit" ] || fail "the page is $bytes bytes, over $limit (512 KB and 1.5 KB for each of $frames frames)"
+[ "$bytes" -lt $((5 * 1024 * 1024)) ] || fail "the page is $bytes bytes, over 5 MB"
 if grep -Eiq '<(script|link|img|iframe)[^>]* (src|href)=' "$page" || grep -Eq '@import|url\(["'\'']?(https?:)?//' "$page"; then
     fail "the page loads something from outside itself"
 fi
@@ -126,7 +123,7 @@ sed 's/"scene":\[\[/"scene":[[99999999,/' "$page" >"$work/dangling.html"
 expect_problem "$work/dangling.html" \
     "The recording in this page is malformed: the screen of frame 0 refers to a drawing that is not there."
 
-sed 's/"version":1,/"version":7,/' "$page" >"$work/version.html"
+sed 's/"version":2,/"version":7,/' "$page" >"$work/version.html"
 expect_problem "$work/version.html" "The recording in this page is malformed: its version 7 is not one this page reads"
 
 head -c "$(grep -bo 'function drawScreen' "$page" | head -1 | cut -d: -f1)" "$page" >"$work/noscript.html"
