@@ -29,9 +29,10 @@ struct Entity {
     int maxHealth = 200;
     bool invincible = false;
     bool canRagdoll = true;
-    bool ragdoll = false;
+    bool ragdoll = false; // lying as a ragdoll (fallen over)
+    int ragdollUntil = 0; // game time the ragdoll ends and the ped gets up, ms
     bool collision = true;
-    bool pinned = false;
+    bool pinned = false; // position held in place: no physics moves it
     int attachedTo = 0;
     float moveRate = 1.0f;
     std::string animDict, animClip; // clip being played, empty for none

@@ -22,7 +22,9 @@
 #include "ui/draw.h"
 #include "ui/sound.h"
 #include "flight/flight.h"
+#include "freeze/freeze.h"
 #include "host/entry.h"
+#include "senses/xray.h"
 
 // ---- Context and state -------------------------------------------------------------------
 
@@ -74,6 +76,8 @@ static void PowerSwitch(int playerPed, int now) {
     }
     // Switched off: release what the powers hold, in this order.
     //   frozen peds (freeze breath), then the held entity (grab), then the flags below.
+    ReleaseFrozen();
+    ReleaseXray();
     if (gAnimOn) {
         invokeV(N_CLEAR_TASKS, playerPed, 1, 1);
         gAnimOn = false;
@@ -143,7 +147,7 @@ void update() {
 
     if (!gSuper) {
         DrawTxt("VANTOREX RDR by OSKELD  //  F5 = POWER UP", 0.36f, 0.015f, 235, 50, 40, 190);
-        // frozen-ped update (freeze breath)
+        UpdateFrozen(f.now);
         return;
     }
     if (!invoke<int>(N_ENTITY_EXISTS, f.playerPed)) return;
@@ -158,7 +162,7 @@ void update() {
 
     PlayerVitals(f.playerPed);
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
-    // frozen-ped update (freeze breath)
+    UpdateFrozen(f.now);
 
     if (invoke<int>(N_PED_IN_VEHICLE, f.playerPed, 0) || invoke<int>(N_PED_ON_MOUNT, f.playerPed)) {
         // HUD panel
@@ -172,6 +176,7 @@ void update() {
     //  2 melee combo
     //  3 grab, hold, throw, grab slam
     //  4 x-ray switch and display
+    XRay(f);
     //  5 run speed on the ground
     RunSpeed(f);
     //  6 target cycling and lock
@@ -179,6 +184,7 @@ void update() {
     DebugKeys(f.now);
     //  8 heat vision
     //  9 freeze breath
+    FreezeBreath(f);
     // 10 thunderclap
     // 11 leap, ground slam, hero dive
     // 12 movement modes and flight
