@@ -45,6 +45,7 @@ struct Watch {
     std::string mode = "GROUND";
     int flying = -1;
     long diagStamp[2] = {0, 0};
+    std::vector<std::pair<bool, bool>> body; // per entity: pinned, ragdoll
 };
 
 double Secs(int ms0, int now) {
@@ -134,6 +135,21 @@ void Report(const FrameRec& f, double t, Watch& w) {
                      ")");
             w.diagStamp[i] = s;
         }
+    }
+}
+
+// Peds held in place or fallen over, and back: what freezing and thawing do to them.
+void ReportBodies(const FrameRec& f, double t, Watch& w) {
+    const World& wd = W();
+    w.body.resize(wd.entities.size(), {false, false});
+    for (size_t i = 1; i < wd.entities.size(); ++i) {
+        const Entity& e = wd.entities[i];
+        std::string who = (e.kind == kVehicle ? "wagon " : "ped ") + std::to_string(e.handle);
+        if (e.pinned != w.body[i].first)
+            Line(t, f.index, who + (e.pinned ? " pinned in place" : " unpinned"));
+        if (e.ragdoll != w.body[i].second)
+            Line(t, f.index, who + (e.ragdoll ? " falls as a ragdoll" : " gets up"));
+        w.body[i] = {e.pinned, e.ragdoll};
     }
 }
 
@@ -266,7 +282,10 @@ int main(int argc, char** argv) {
             break;
         }
         const FrameRec& f = Rec().Last();
-        if (!quiet) Report(f, t, watch);
+        if (!quiet) {
+            Report(f, t, watch);
+            ReportBodies(f, t, watch);
+        }
         for (const ScenarioEvent* e : after) {
             if (e->kind == ScenarioEvent::Snapshot) {
                 std::string file = outDir + "/" + e->text;

@@ -4,10 +4,12 @@
 
 #include "sim/snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "sim/simhost.h"
 
@@ -102,35 +104,107 @@ void Ground(std::ostream& o, const World& w) {
         Segment(o, {cx - 120, cy + i * 10.0f, w.groundZ}, {cx + 120, cy + i * 10.0f, w.groundZ}, "#8a7a5a", 1,
                 0.6f);
     }
-    for (const Box& b : w.boxes) {
-        Vec c[4] = {{b.min.x, b.min.y, b.max.z},
-                    {b.max.x, b.min.y, b.max.z},
-                    {b.max.x, b.max.y, b.max.z},
-                    {b.min.x, b.max.y, b.max.z}};
-        for (int i = 0; i < 4; ++i) {
-            Segment(o, c[i], c[(i + 1) % 4], "#99a", 2, 0.9f);
-            Segment(o, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", 2, 0.9f);
-        }
-    }
 }
 
-// People and wagons as upright figures standing where they are.
-void Figures(std::ostream& o, const World& w) {
-    for (size_t i = 0; i < w.entities.size(); ++i) {
-        const Entity& e = w.entities[i];
-        if (!e.exists) continue;
-        bool wagon = e.kind == kVehicle;
-        float tall = wagon ? 2.2f : 1.8f;
-        float fx, fy, hx, hy;
-        if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy))
-            continue;
-        float h = (fy - hy) * kH;
-        if (!(h > 1) || h > 2 * kH) continue;
-        float wd = h * (wagon ? 1.4f : 0.22f);
-        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
-        o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\"" << Num(wd)
-          << "\" height=\"" << Num(h) << "\" rx=\"" << Num(wagon ? 2 : wd / 2) << "\" fill=\"" << colour
-          << "\" fill-opacity=\"" << (i == 0 ? "0.6" : "0.85") << "\"/>\n";
+float CamDist(const World& w, Vec p) {
+    Vec c = w.CamPos();
+    return std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
+}
+
+// A box as a solid block: its faces filled far to near, so it hides what stands behind it.
+// A face with a corner behind the camera is left out; the edges are drawn all the same.
+void Block(std::ostream& o, const World& w, const Box& b) {
+    Vec c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    std::vector<std::pair<float, int>> order;
+    for (int f = 0; f < 6; ++f) {
+        Vec m{};
+        for (int k : kFaces[f]) {
+            m.x += c[k].x / 4;
+            m.y += c[k].y / 4;
+            m.z += c[k].z / 4;
+        }
+        order.push_back({-CamDist(w, m), f});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& of : order) {
+        std::string pts;
+        bool ok = true;
+        for (int k : kFaces[of.second]) {
+            float sx, sy;
+            if (!ProjectFront(c[k], &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20)
+                ok = false;
+            else
+                pts += Num(sx * kW) + "," + Num(sy * kH) + " ";
+        }
+        if (ok)
+            o << "<polygon points=\"" << pts << "\" fill=\"" << (of.second == 1 ? "#7a7f8c" : "#5d6270")
+              << "\" stroke=\"#99a\" stroke-width=\"1.5\"/>\n";
+    }
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j)
+            if (__builtin_popcount((unsigned)(i ^ j)) == 1) Segment(o, c[i], c[j], "#99a", 1.5f, 0.9f);
+}
+
+// A person or wagon where it is: upright, or lying across the view while a ragdoll. A
+// pinned (frozen) ped is ice blue.
+void Figure(std::ostream& o, const World& w, size_t i) {
+    const Entity& e = w.entities[i];
+    if (!e.exists) return;
+    bool wagon = e.kind == kVehicle;
+    const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : e.pinned ? "#9df" : "#fc4";
+    const char* opacity = i == 0 ? "0.6" : "0.85";
+    if (e.ragdoll && !wagon) {
+        Vec f = w.CamFwd();
+        float hl = std::sqrt(f.x * f.x + f.y * f.y);
+        Vec r = hl > 1e-4f ? Vec{f.y / hl, -f.x / hl, 0} : Vec{1, 0, 0};
+        float ax, ay, bx, by, tx, ty;
+        if (!ProjectFront({e.pos.x - r.x * 0.9f, e.pos.y - r.y * 0.9f, e.pos.z}, &ax, &ay) ||
+            !ProjectFront({e.pos.x + r.x * 0.9f, e.pos.y + r.y * 0.9f, e.pos.z}, &bx, &by) ||
+            !ProjectFront({e.pos.x, e.pos.y, e.pos.z + 0.4f}, &tx, &ty))
+            return;
+        float len = std::fabs(bx - ax) * kW, th = ((ay + by) / 2 - ty) * kH;
+        if (!(len > 1) || len > 2 * kW || !(th > 0.5f) || th > kH) return;
+        o << "<rect x=\"" << Num(std::min(ax, bx) * kW) << "\" y=\"" << Num(ty * kH) << "\" width=\""
+          << Num(len) << "\" height=\"" << Num(th) << "\" rx=\"" << Num(th / 2) << "\" fill=\"" << colour
+          << "\" fill-opacity=\"" << opacity << "\"/>\n";
+        return;
+    }
+    float tall = wagon ? 2.2f : 1.8f;
+    float fx, fy, hx, hy;
+    if (!ProjectFront(e.pos, &fx, &fy) || !ProjectFront({e.pos.x, e.pos.y, e.pos.z + tall}, &hx, &hy)) return;
+    float h = (fy - hy) * kH;
+    if (!(h > 1) || h > 2 * kH) return;
+    float wd = h * (wagon ? 1.4f : 0.22f);
+    o << "<rect x=\"" << Num(hx * kW - wd / 2) << "\" y=\"" << Num(hy * kH) << "\" width=\"" << Num(wd)
+      << "\" height=\"" << Num(h) << "\" rx=\"" << Num(wagon ? 2 : wd / 2) << "\" fill=\"" << colour
+      << "\" fill-opacity=\"" << opacity << "\"/>\n";
+}
+
+// Buildings and figures far to near, so a building hides the people behind it. A box counts
+// from its point nearest the camera, so a figure in front of a long wall is drawn after it.
+void Scene(std::ostream& o, const World& w) {
+    std::vector<std::pair<float, int>> items; // (-distance, box index, or -1 - entity index)
+    Vec cam = w.CamPos();
+    for (size_t i = 0; i < w.boxes.size(); ++i) {
+        const Box& b = w.boxes[i];
+        Vec n{std::fmax(b.min.x, std::fmin(cam.x, b.max.x)), std::fmax(b.min.y, std::fmin(cam.y, b.max.y)),
+              std::fmax(b.min.z, std::fmin(cam.z, b.max.z))};
+        items.push_back({-CamDist(w, n), (int)i});
+    }
+    for (size_t i = 0; i < w.entities.size(); ++i)
+        items.push_back({-CamDist(w, w.entities[i].pos), -1 - (int)i});
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first < b.first; });
+    for (const auto& it : items) {
+        if (it.second >= 0)
+            Block(o, w, w.boxes[(size_t)it.second]);
+        else
+            Figure(o, w, (size_t)(-1 - it.second));
     }
 }
 
@@ -190,7 +264,7 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     o << "<rect y=\"" << Num(horizon * kH) << "\" width=\"" << kW << "\" height=\"" << Num((1 - horizon) * kH)
       << "\" fill=\"#4a4032\"/>\n";
     Ground(o, w);
-    Figures(o, w);
+    Scene(o, w);
 
     for (const LightItem& l : f.lights) {
         float sx, sy;
