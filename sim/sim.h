@@ -29,8 +29,7 @@ struct Entity {
     int maxHealth = 200;
     bool invincible = false;
     bool canRagdoll = true;
-    bool ragdoll = false; // lying as a ragdoll (fallen over)
-    int ragdollUntil = 0; // game time the ragdoll ends and the ped gets up, ms
+    bool ragdoll = false;
     bool collision = true;
     bool pinned = false; // position held in place: no physics moves it
     int attachedTo = 0;
