@@ -122,6 +122,28 @@ void Report(const FrameRec& f, double t, Watch& w) {
         snprintf(amp, sizeof amp, "%.2f", s.amplitude);
         Line(t, f.index, "camera shake " + s.name + " amplitude " + amp);
     }
+    // Damage, summed per entity over the frame, and deaths.
+    for (size_t i = 0; i < f.damage.size(); ++i) {
+        const DamageItem& d = f.damage[i];
+        bool first = true;
+        for (size_t j = 0; j < i; ++j)
+            if (f.damage[j].entity == d.entity) first = false;
+        if (!first) continue;
+        int total = 0, calls = 0, blasts = 0, after = 0;
+        bool killed = false;
+        for (const DamageItem& e : f.damage) {
+            if (e.entity != d.entity) continue;
+            total += e.amount;
+            (e.explosion ? blasts : calls) += 1;
+            after = e.healthAfter;
+            killed = killed || e.killed;
+        }
+        char b[160];
+        snprintf(b, sizeof b, "hit: entity %d takes %d (%d damage call%s, %d explosion%s), health %d%s",
+                 d.entity, total, calls, calls == 1 ? "" : "s", blasts, blasts == 1 ? "" : "s", after,
+                 killed ? " -- dies" : "");
+        Line(t, f.index, b);
+    }
     for (const FxItem& e : f.effects)
         Line(t, f.index, "particle effect " + e.name + " (" + e.asset + ")");
     const Paths& d = Dirs();

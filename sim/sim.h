@@ -40,6 +40,14 @@ struct Entity {
     int hide = 0; // last hide request value
     int hideCompanion = 0;
     bool velSetThisFrame = false; // a velocity set by a native replaces the game's own
+    int ragdollUntil = 0;         // game time a ragdoll ends, ms (a dead ped stays down)
+};
+
+// What a ray probe found, kept until the end of the frame that started it.
+struct ProbeHit {
+    bool hit = false;
+    Vec pos, normal;
+    int entity = 0; // 0: terrain or a box
 };
 
 struct Box {
@@ -70,6 +78,12 @@ struct World {
     uint32_t chaos = 0;
     // Asset dictionaries: frame a name was first requested (-1: never).
     std::vector<std::pair<std::string, int>> requested;
+    // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
+    int txdLoadRequests = 3;
+    std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // Ray probes started in the current frame; a probe's handle is its index + 1.
+    std::vector<ProbeHit> probes;
+    int probeFrame = -1;
     int frameIndex = 0;
 
     void Reset();
@@ -110,6 +124,7 @@ struct SpriteItem {
     std::string dict, name;
     float x = 0, y = 0, w = 0, h = 0, rot = 0;
     Colour c;
+    bool loaded = false; // its texture dictionary was loaded: the game shows it
 };
 
 struct MarkerItem {
@@ -128,6 +143,21 @@ struct FxItem {
     std::string asset, name; // particle asset selected for the effect, effect name
     Vec pos;
     float scale = 0;
+};
+
+struct ExplosionItem {
+    Vec pos;
+    int type = 0;
+    float scale = 0;
+};
+
+// Damage a ped took this frame, from a damage call or an explosion.
+struct DamageItem {
+    int entity = 0;
+    int amount = 0;
+    int healthAfter = 0;
+    bool killed = false;    // this damage killed it
+    bool explosion = false; // dealt by an explosion rather than a damage call
 };
 
 struct ShakeItem {
@@ -149,7 +179,9 @@ struct FrameRec {
     std::vector<int> mediaResults;   // what each media command answered (0: success)
     std::vector<FxItem> effects;     // one-shot particle effects
     std::vector<ShakeItem> shakes;   // gameplay camera shakes
-    double pluginMs = 0;             // time spent in the plugin's frame
+    std::vector<ExplosionItem> explosions;
+    std::vector<DamageItem> damage;
+    double pluginMs = 0; // time spent in the plugin's frame
 };
 
 struct Recorder {

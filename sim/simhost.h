@@ -26,6 +26,8 @@ struct HostScope {
 // coordinates beyond 0..1 for points in front but off screen.
 bool Project(Vec p, float* sx, float* sy);
 bool ProjectFront(Vec p, float* sx, float* sy);
+// A texture dictionary has loaded (n_textures.cpp).
+bool TxdLoaded(const std::string& name);
 
 // Linux loader (loader.cpp) and Windows stand-ins (win32.cpp).
 void ResetWin32();

@@ -273,6 +273,15 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
         o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
           << Num(std::min(r, 400.0f)) << "\" fill=\"" << Rgb(l.c) << "\" fill-opacity=\"0.35\"/>\n";
     }
+    // Explosions: a fireball of 3 m times the scale (at least a few pixels).
+    for (const ExplosionItem& x : f.explosions) {
+        float sx, sy;
+        if (!Project(x.pos, &sx, &sy)) continue;
+        float r = std::max(6.0f, 3.0f * x.scale * PixelsPerMetre(w, x.pos));
+        o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
+          << Num(std::min(r, 300.0f))
+          << "\" fill=\"#ffb040\" fill-opacity=\"0.45\" stroke=\"#ff6020\" stroke-width=\"2\"/>\n";
+    }
     for (const MarkerItem& m : f.markers) {
         float sx, sy;
         if (!Project(m.pos, &sx, &sy)) continue;
@@ -285,13 +294,22 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
         o << "<rect x=\"" << Num((r.x - r.w / 2) * kW) << "\" y=\"" << Num((r.y - r.h / 2) * kH)
           << "\" width=\"" << Num(r.w * kW) << "\" height=\"" << Num(r.h * kH) << "\" fill=\"" << Rgb(r.c)
           << "\" fill-opacity=\"" << Alpha(r.c.a) << "\"/>\n";
-    for (const SpriteItem& s : f.sprites)
-        o << "<rect x=\"" << Num((s.x - s.w / 2) * kW) << "\" y=\"" << Num((s.y - s.h / 2) * kH)
+    // A sprite shows only from a loaded dictionary: its frame, turned by its rotation, and
+    // its name.
+    for (const SpriteItem& s : f.sprites) {
+        if (!s.loaded) continue;
+        o << "<g transform=\"rotate(" << Num(s.rot) << " " << Num(s.x * kW) << " " << Num(s.y * kH) << ")\">"
+          << "<rect x=\"" << Num((s.x - s.w / 2) * kW) << "\" y=\"" << Num((s.y - s.h / 2) * kH)
           << "\" width=\"" << Num(s.w * kW) << "\" height=\"" << Num(s.h * kH) << "\" fill=\"none\" stroke=\""
-          << Rgb(s.c) << "\" stroke-opacity=\"" << Alpha(s.c.a) << "\" stroke-dasharray=\"4 3\"/>\n"
-          << "<text x=\"" << Num(s.x * kW) << "\" y=\"" << Num(s.y * kH)
+          << Rgb(s.c) << "\" stroke-opacity=\"" << Alpha(s.c.a) << "\" stroke-dasharray=\"4 3\"/>"
+          << "<ellipse cx=\"" << Num(s.x * kW) << "\" cy=\"" << Num(s.y * kH) << "\" rx=\""
+          << Num(s.w * kW * 0.4f) << "\" ry=\"" << Num(s.h * kH * 0.4f) << "\" fill=\"none\" stroke=\""
+          << Rgb(s.c) << "\" stroke-width=\"2\""
+          << " stroke-opacity=\"" << Alpha(s.c.a) << "\"/></g>\n"
+          << "<text x=\"" << Num(s.x * kW) << "\" y=\"" << Num((s.y + s.h / 2) * kH + 10)
           << "\" font-family=\"monospace\" font-size=\"9\" text-anchor=\"middle\" fill=\"#fff\">"
           << Esc(s.name) << "</text>\n";
+    }
     for (const TextItem& t : f.texts) {
         float px = std::max(8.0f, t.scale * 60.0f);
         o << "<text x=\"" << Num(t.x * kW) << "\" y=\"" << Num(t.y * kH + px)

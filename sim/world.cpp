@@ -249,6 +249,7 @@ static void DrawSprite(const Call& c) {
     s.h = c.F(5);
     s.rot = c.F(6);
     s.c = {c.I(7), c.I(8), c.I(9), c.I(10)};
+    s.loaded = TxdLoaded(s.dict);
     Rec().Cur().sprites.push_back(s);
 }
 static void DrawMarker(const Call& c) {

@@ -14,12 +14,15 @@
 
 #include "config/settings.h"
 #include "heat/aim.h"
+#include "heat/heatvision.h"
+#include "senses/lock.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
 #include "ui/diag.h"
 #include "ui/draw.h"
+#include "ui/numbers.h"
 #include "ui/sound.h"
 #include "flight/flight.h"
 #include "freeze/freeze.h"
@@ -155,10 +158,7 @@ void update() {
     float dt = invoke<float>(N_FRAME_TIME);
     gDt = (dt > 0.0f && dt <= 0.1f) ? dt : 0.016f;
 
-    if (!gHeadDone) {
-        gHeadBoneId = EyeBoneSpace != 0 ? 57278 : -1;
-        gHeadDone = 1;
-    }
+    ChooseHeadBone();
 
     PlayerVitals(f.playerPed);
     invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
@@ -180,9 +180,11 @@ void update() {
     //  5 run speed on the ground
     RunSpeed(f);
     //  6 target cycling and lock
+    TargetLock(f);
     //  7 debug keys
     DebugKeys(f.now);
     //  8 heat vision
+    HeatVision(f);
     //  9 freeze breath
     FreezeBreath(f);
     // 10 thunderclap
@@ -192,4 +194,5 @@ void update() {
     // 13 landing rule
     // 14 HUD panel
     // 15 damage numbers
+    DamageNumbers(f);
 }

@@ -30,3 +30,7 @@ inline V3 NormOrZero(V3 a, float eps = 0.0001f) {
     float l = Len(a);
     return l > eps ? Scale(a, 1.0f / l) : V3{0, 0, 0};
 }
+// All three parts are finite numbers (no NaN, no infinity).
+inline bool Finite(V3 a) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}

@@ -1,9 +1,9 @@
 #include "strength/impact.h"
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "ui/draw.h"
 
 void Impact(V3 p, float scale) {
     if (ImpactFxAsset[0]) {
@@ -14,9 +14,7 @@ void Impact(V3 p, float scale) {
         invokeV(N_PTFX_AT, (const char*)ImpactFxName, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, scale, 0, 0, 0);
         return;
     }
-    float size = scale * 0.5f;
-    invokeV(N_DRAW_MARKER, H_MK_SPHERE, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size, size, size,
-            255, 240, 200, 220, 0, 0, 2, 0, nullptr, nullptr, 0);
+    Sphere(p, scale * 0.5f, 255, 240, 200, 220);
 }
 
 void Shake(const char* name, float scale) {

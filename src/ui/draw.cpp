@@ -1,6 +1,7 @@
 #include "ui/draw.h"
 
 #include "config/settings.h"
+#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -33,4 +34,13 @@ void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     float sw = Clamp(w / dist, 0.003f, 0.6f);
     float sh = Clamp(h / dist, 0.003f, 0.9f) * gAsp;
     invokeV(N_DRAW_SPRITE, (const char*)FlipDict, name, sx, sy, sw, sh, 0.0f, 255, 255, 255, a, 0);
+}
+
+void Sphere(V3 p, float s, int r, int g, int b, int a) {
+    invokeV(N_DRAW_MARKER, H_MK_SPHERE, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s, r, g, b,
+            a, 0, 0, 2, 0, nullptr, nullptr, 0);
+}
+
+void PointLight(V3 p, int r, int g, int b, float reach, float strength) {
+    invokeV(N_DRAW_LIGHT, p.x, p.y, p.z, r, g, b, reach, strength);
 }

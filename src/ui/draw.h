@@ -17,3 +17,9 @@ bool ProjOK(V3 p, float* sx, float* sy);
 
 // A sprite of the FlipDict dictionary at a world point, shrinking with distance.
 void SpriteWorld(const char* name, V3 p, float w, float h, int a);
+
+// A sphere marker at p for this frame, scale s metres on each axis, colour (0-255).
+void Sphere(V3 p, float s, int r, int g, int b, int a);
+
+// A coloured point light at p for this frame: reach in metres, strength.
+void PointLight(V3 p, int r, int g, int b, float reach, float strength);

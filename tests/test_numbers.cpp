@@ -1,0 +1,110 @@
+// Damage numbers: the ring of 24, rising, fading and dropping.
+
+#include <string>
+
+#include "fixture.h"
+#include "host/v3.h"
+
+namespace {
+
+const int F5 = 116;
+
+class NumbersTest : public PluginTest {
+  protected:
+    void Ready() {
+        Boot();
+        Press(F5);
+        Run(1);
+        Release(F5);
+        Run(1);
+    }
+    static void Push(V3 p, int value, int born) {
+        auto fn = (void (*)(V3, int, int))sim::PluginSymbol("_Z16PushDamageNumber2V3ii");
+        ASSERT_NE(fn, nullptr);
+        fn(p, value, born);
+    }
+    // The damage numbers drawn in the last frame.
+    static std::vector<sim::TextItem> Numbers() {
+        std::vector<sim::TextItem> out;
+        for (const sim::TextItem& t : sim::Rec().Last().texts)
+            if (!t.text.empty() && t.text[0] == '+') out.push_back(t);
+        return out;
+    }
+};
+
+// In front of the camera (4 m behind the player, looking north).
+const V3 kAhead = {0, 10, 1};
+
+TEST_F(NumbersTest, TheTwentyFifthPushOverwritesTheFirst) {
+    Ready();
+    int now = sim::W().now;
+    for (int i = 0; i < 25; ++i)
+        Push(kAhead, 100 + i, now);
+    EXPECT_EQ(G<int>("gNumIdx"), 1);
+    Run(1);
+    std::vector<sim::TextItem> n = Numbers();
+    ASSERT_EQ(n.size(), 24u);
+    EXPECT_EQ(n[0].text, "+124") << "slot 0 holds the 25th push";
+    EXPECT_EQ(n[1].text, "+101");
+}
+
+TEST_F(NumbersTest, ANumberRisesFadesAndIsDroppedAfter1100Ms) {
+    Ready();
+    struct Row {
+        int age;
+        bool drawn;
+        int alpha;
+    } rows[] = {{0, true, 255}, {550, true, 127}, {1000, true, 23}, {1100, true, 0}, {1101, false, 0}};
+    for (const Row& r : rows) {
+        Push(kAhead, 21, sim::W().now - r.age);
+        Run(1);
+        std::vector<sim::TextItem> n = Numbers();
+        ASSERT_EQ(n.size(), r.drawn ? 1u : 0u) << "age " << r.age;
+        if (r.drawn) {
+            EXPECT_EQ(n[0].text, "+21");
+            EXPECT_EQ(n[0].c.a, r.alpha) << "age " << r.age;
+            EXPECT_EQ(n[0].c.r, 255);
+            EXPECT_EQ(n[0].c.g, 235);
+            EXPECT_EQ(n[0].c.b, 120);
+        }
+        // Clear the slot for the next row: let it age out.
+        sim::W().now += 2000;
+        Run(1);
+        ASSERT_TRUE(Numbers().empty());
+    }
+    // Rising: the same number is drawn higher on the screen as it ages.
+    Push(kAhead, 5, sim::W().now);
+    Run(1);
+    float y0 = Numbers().at(0).y;
+    Run(20);
+    EXPECT_LT(Numbers().at(0).y, y0);
+}
+
+TEST_F(NumbersTest, ANumberBehindTheCameraIsNotDrawnButAgesOutOnTime) {
+    Ready();
+    Push({0, -30, 1}, 60, sim::W().now);
+    Run(1);
+    EXPECT_TRUE(Numbers().empty());
+    sim::W().camHeading = 180; // turn round: now it is in view
+    Run(1);
+    ASSERT_EQ(Numbers().size(), 1u);
+    sim::W().now += 1200;
+    Run(1);
+    EXPECT_TRUE(Numbers().empty());
+    sim::W().camHeading = 0;
+    Run(1);
+    EXPECT_TRUE(Numbers().empty()) << "dropped, not just out of view";
+}
+
+TEST_F(NumbersTest, AValueOfZeroShowsAPlusSignAndZero) {
+    Ready();
+    Push(kAhead, 0, sim::W().now);
+    Push(kAhead, -7, sim::W().now);
+    Run(1);
+    std::vector<sim::TextItem> n = Numbers();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[0].text, "+0");
+    EXPECT_EQ(n[1].text, "+-7");
+}
+
+} // namespace
