@@ -5,6 +5,13 @@
 // Index
 //   Fixture
 //   The frozen-ped list
+//   The breath: key, sound, beam cut, trail and light
+//   The cone
+//   Freezing into the list
+//   The tick
+//   Settings that are not numbers
+//   Frozen peds in the simulated world
+//   Allocation
 
 #include <cmath>
 #include <string>
@@ -19,12 +26,22 @@ namespace {
 // ---- Fixture -----------------------------------------------------------------------------------
 
 constexpr int kF5 = 116, kQ = 81;
+constexpr int kPlayer = 1; // the player's handle in the simulated world
+constexpr float kRad = 0.017453292f;
+
+sim::Vec Plus(sim::Vec a, sim::Vec d, float k) {
+    return {a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
+}
 
 class FreezeTest : public PluginTest {
   protected:
     // Loads the plugin with ini and switches the powers on in frame 0, physics on.
     void Start(const std::string& ini = "") {
-        BootWithIni(ini);
+        sim::Options o;
+        o.iniInGame = true;
+        o.iniGame = ini;
+        o.waves = {"vantorex_on", "freeze_breath"};
+        Boot(o);
         Press(kF5);
         Run(1);
         Release(kF5);
@@ -51,6 +68,41 @@ class FreezeTest : public PluginTest {
         sim::W().Find(ped)->pinned = true;
     }
     static int Now() { return sim::W().now; }
+    // The breath's mouth: where the cold light of the last frame stands.
+    static sim::Vec Mouth() {
+        for (const sim::LightItem& l : sim::Rec().Last().lights)
+            if (l.c.r == 190 && l.c.g == 225 && l.c.b == 255) return l.pos;
+        ADD_FAILURE() << "no cold light in the last frame";
+        return {};
+    }
+    // Breathes for one frame with no ped about, to find the mouth, and lets the next tick come
+    // at once.
+    sim::Vec FindMouth() {
+        Press(kQ);
+        Run(1);
+        sim::Vec o = Mouth();
+        Release(kQ);
+        Run(1);
+        G<int>("gFrzTick") = 0;
+        return o;
+    }
+    static bool Pinned(int ped) { return sim::W().Find(ped)->pinned; }
+    static int Slot(int ped) {
+        int slot = -1, n = 0;
+        for (int i = 0; i < kFrozenMax; ++i)
+            if (List()[i].active && List()[i].ped == ped) {
+                slot = i;
+                ++n;
+            }
+        EXPECT_LE(n, 1) << "ped " << ped << " twice in the list";
+        return slot;
+    }
+    static int Plays(const std::string& name) {
+        int n = 0;
+        for (const std::string& m : sim::Rec().AllMedia())
+            n += m.rfind("play vx_" + name + "_", 0) == 0;
+        return n;
+    }
 };
 
 // ---- The frozen-ped list -----------------------------------------------------------------------
@@ -216,6 +268,418 @@ TEST_F(FreezeTest, PowerOffReleasesEveryRecordInSlotOrderAndOnDoesNotRestore) {
     Tap(kF5);
     Run(2);
     EXPECT_EQ(Active(), 0);
+}
+
+// ---- The breath: key, sound, beam cut, trail and light ---------------------------------------------
+
+TEST_F(FreezeTest, EachNewPressPlaysTheSoundOnceAndHoldingDoesNotRepeatIt) {
+    Start();
+    Press(kQ);
+    Run(30);
+    EXPECT_EQ(Plays("freeze_breath"), 1);
+    EXPECT_STREQ(*(const char**)sim::PluginSymbol("gMode"), "FREEZE BREATH");
+    Release(kQ);
+    Run(1);
+    EXPECT_EQ(Plays("freeze_breath"), 1);
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(Plays("freeze_breath"), 2);
+}
+
+TEST_F(FreezeTest, APressSeenWhileTheKeyWasUpStillCounts) {
+    // The edge is tested every frame, so a press between two held frames is a new press.
+    Start();
+    Tap(kQ);
+    Tap(kQ);
+    Tap(kQ);
+    EXPECT_EQ(Plays("freeze_breath"), 3);
+}
+
+TEST_F(FreezeTest, BreathCutsAFiringBeamAndKeepsItsRecharge) {
+    Start();
+    Run(1);
+    G<int>("gBeamActiveUntil") = Now() + 2000;
+    G<int>("gBeamReadyAt") = Now() + 5000;
+    int readyAt = G<int>("gBeamReadyAt");
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(G<int>("gBeamActiveUntil"), 0);
+    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt);
+    // A beam that has already ended keeps its stamp.
+    Release(kQ);
+    Run(1);
+    int past = Now() - 100;
+    G<int>("gBeamActiveUntil") = past;
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(G<int>("gBeamActiveUntil"), past);
+}
+
+TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
+    Start();
+    sim::W().camPitch = 10;
+    sim::W().camHeading = 30;
+    Press(kQ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    const sim::Vec o = Mouth();
+    const sim::Vec fwd = sim::W().CamFwd();
+    // The mouth: the head point, 0.18 m along the camera, 0.08 m lower.
+    const sim::Vec head = {0.0f, 0.03f, 1.675f}; // the simulated head bone of a ped facing north
+    EXPECT_NEAR(o.x, head.x + 0.18f * fwd.x, 1e-5);
+    EXPECT_NEAR(o.y, head.y + 0.18f * fwd.y, 1e-5);
+    EXPECT_NEAR(o.z, head.z + 0.18f * fwd.z - 0.08f, 1e-5);
+    ASSERT_EQ(fr.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(fr.lights[0].reach, 6.0f);
+    EXPECT_FLOAT_EQ(fr.lights[0].strength, 1.6f);
+    ASSERT_EQ(fr.markers.size(), 15u); // ten puffs, five cores
+    size_t m = 0;
+    for (int i = 0; i < 10; ++i) {
+        float r = 16.0f / 10.0f * (float)i + 0.8f, sz = 0.13f * r + 0.14f;
+        sim::Vec q = Plus(o, fwd, r);
+        int w = fr.now / 40 + 17 * i;
+        sim::Vec p{q.x + std::sin(1.3f * (float)w) * sz * 0.35f, q.y,
+                   q.z + std::cos(1.7f * (float)w) * sz * 0.35f};
+        const sim::MarkerItem& puff = fr.markers[m++];
+        EXPECT_NEAR(puff.pos.x, p.x, 1e-4) << i;
+        EXPECT_NEAR(puff.pos.y, p.y, 1e-4) << i;
+        EXPECT_NEAR(puff.pos.z, p.z, 1e-4) << i;
+        EXPECT_NEAR(puff.size.x, sz, 1e-5) << i;
+        EXPECT_EQ(puff.c.r, 205);
+        EXPECT_EQ(puff.c.g, 235);
+        EXPECT_EQ(puff.c.b, 255);
+        EXPECT_EQ(puff.c.a, 150 - 11 * i) << i;
+        if (i % 2 == 0) {
+            const sim::MarkerItem& core = fr.markers[m++];
+            EXPECT_FLOAT_EQ(core.pos.x, puff.pos.x);
+            EXPECT_NEAR(core.size.x, 0.5f * sz, 1e-5) << i;
+            EXPECT_EQ(core.c.r, 255);
+            EXPECT_EQ(core.c.a, 120 - 10 * i) << i;
+        }
+    }
+}
+
+TEST_F(FreezeTest, ReleasingTheKeyStopsTrailLightAndTicksAtOnceButFrozenPedsStay) {
+    Start();
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    ASSERT_TRUE(Pinned(ped));
+    Release(kQ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    EXPECT_EQ(fr.markers.size(), 2u) << "only the frozen ped's glow";
+    EXPECT_EQ(fr.lights.size(), 1u);
+    Run(40);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, -1, 0, ped), 1);
+    EXPECT_TRUE(Pinned(ped));
+    EXPECT_GE(Slot(ped), 0);
+}
+
+// ---- The cone ----------------------------------------------------------------------------------
+
+TEST_F(FreezeTest, TheConeIsThreeDimensionalAndStartsAtTheMouth) {
+    struct Row {
+        const char* name;
+        float yawDeg, pitchDeg, dist;
+        bool frozen;
+    };
+    // FreezeRange 16, FreezeAngleDeg 25; angles measured at the mouth from the camera direction.
+    const Row rows[] = {
+        {"straight ahead", 0, 0, 8, true},
+        {"0.2 m from the mouth", 0, 0, 0.2f, false},
+        {"0.3 m from the mouth", 0, 0, 0.31f, true},
+        {"15.9 m", 0, 0, 15.9f, true},
+        {"16.5 m", 0, 0, 16.5f, false},
+        {"24 degrees aside", 24, 0, 8, true},
+        {"26 degrees aside", 26, 0, 8, false},
+        {"24 degrees other side", -24, 0, 8, true},
+        {"24 degrees above", 0, 24, 8, true},
+        {"26 degrees above", 0, 26, 8, false},
+        {"24 degrees below", 0, -24, 8, true},
+        {"26 degrees below", 0, -26, 8, false},
+        {"behind", 180, 0, 4, false},
+    };
+    for (const Row& r : rows) {
+        Start();
+        sim::W().physics = false;
+        sim::W().camHeading = 40; // the cone follows the camera, not the world axes
+        sim::Vec o = FindMouth();
+        // The camera direction turned by yaw about the vertical and by pitch upwards.
+        float h = (40 + r.yawDeg) * kRad, pt = r.pitchDeg * kRad;
+        sim::Vec dir{-std::sin(h) * std::cos(pt), std::cos(h) * std::cos(pt), std::sin(pt)};
+        int ped = sim::W().AddPed(Plus(o, dir, r.dist));
+        int other = sim::W().AddPed(Plus(o, sim::W().CamFwd(), 5)); // always in the cone
+        Press(kQ);
+        Run(1);
+        EXPECT_EQ(Pinned(ped), r.frozen) << r.name;
+        EXPECT_EQ(Slot(ped) >= 0, r.frozen) << r.name;
+        EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), r.frozen ? 1 : 0) << r.name;
+        EXPECT_TRUE(Pinned(other)) << r.name;
+        sim::Unload();
+    }
+}
+
+TEST_F(FreezeTest, ThePlayerAndDeadPedsAreLeftAlone) {
+    Start();
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    int dead = sim::W().AddPed(Plus(o, {0, 1, 0}, 5));
+    sim::W().Find(dead)->dead = true;
+    int alive = sim::W().AddPed(Plus(o, {0, 1, 0}, 7));
+    Press(kQ);
+    Run(1);
+    EXPECT_FALSE(Pinned(dead));
+    EXPECT_FALSE(Pinned(kPlayer));
+    EXPECT_TRUE(Pinned(alive));
+    EXPECT_EQ(Active(), 1);
+}
+
+// ---- Freezing into the list --------------------------------------------------------------------
+
+TEST_F(FreezeTest, FreezingClearsTasksPinsAndFillsTheFirstFreeSlot) {
+    Start("FreezeMs=6000\n");
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    List()[0] = Frozen{999, 0, 0}; // a free record keeps no meaning
+    List()[1] = Frozen{0, 0, 1};   // in use (a ped that is gone): skipped, then dropped
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_EQ(Slot(ped), 0);
+    EXPECT_EQ(List()[0].until, sim::Rec().frames[(size_t)f].now + 6000);
+    const sim::NativeCall* clear = LastCall(N_CLEAR_TASKS_NOW, f);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(ArgI(clear, 0), ped);
+    EXPECT_EQ(ArgI(clear, 1), 0);
+    EXPECT_EQ(ArgI(clear, 2), 1);
+    const sim::NativeCall* pin = LastCall(N_PIN, f);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(ArgI(pin, 0), ped);
+    EXPECT_EQ(ArgI(pin, 1), 1);
+}
+
+TEST_F(FreezeTest, APedStillInTheConeIsRefreshedNeverListedTwice) {
+    Start("FreezeMs=6000\nFreezeTickMs=250\n");
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int slot = Slot(ped);
+    ASSERT_GE(slot, 0);
+    int ticks = 1;
+    for (int i = 0; i < 100; ++i) {
+        int before = G<int>("gFrzTick");
+        Run(1);
+        if (sim::Rec().Last().now >= before) {
+            ++ticks;
+            EXPECT_EQ(List()[slot].until, sim::Rec().Last().now + 6000);
+        }
+        EXPECT_EQ(Slot(ped), slot);
+        EXPECT_EQ(Active(), 1);
+    }
+    EXPECT_GE(ticks, 6);
+    EXPECT_EQ(sim::Rec().Count(N_PIN), 1) << "pinned once";
+    EXPECT_EQ(CountWith(N_CLEAR_TASKS_NOW, -1, 0, ped), 1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, -1, 0, ped), ticks) << "damaged on every tick";
+}
+
+TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
+    Start("FreezeDmg=8\n");
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    std::vector<int> peds;
+    for (int i = 0; i < 33; ++i) // a row of 33 along the camera direction, 0.3 m apart
+        peds.push_back(sim::W().AddPed(Plus(o, {0, 1, 0}, 4.0f + 0.3f * (float)i)));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_EQ(Active(), 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(Slot(peds[(size_t)i]), i) << "slot order is list order";
+    int last = peds.back();
+    EXPECT_FALSE(Pinned(last));
+    EXPECT_EQ(Slot(last), -1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, f, 0, last), 1);
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 33);
+    // The ring of 24 numbers holds the last 24 pushes; the last is the unfrozen ped's.
+    const int idx = G<int>("gNumIdx");
+    struct Num {
+        float x, y, z;
+        int value, born;
+        bool active;
+    };
+    const Num& n = (&G<Num[24]>("gNums")[0])[(idx + 23) % 24];
+    const sim::Vec p = sim::W().Find(last)->pos;
+    EXPECT_TRUE(n.active);
+    EXPECT_FLOAT_EQ(n.x, p.x);
+    EXPECT_FLOAT_EQ(n.y, p.y);
+    EXPECT_FLOAT_EQ(n.z, p.z);
+    EXPECT_EQ(n.value, 8);
+    EXPECT_EQ(n.born, sim::Rec().frames[(size_t)f].now);
+}
+
+TEST_F(FreezeTest, DamageAndNumbersOnEveryTickWhateverFreezeDmg) {
+    struct Row {
+        int dmg;
+        bool damaged;
+    };
+    for (Row r : {Row{8, true}, Row{1, true}, Row{0, false}, Row{-5, false}}) {
+        Start("FreezeDmg=" + std::to_string(r.dmg) + "\n");
+        sim::W().physics = false;
+        sim::Vec o = FindMouth();
+        int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+        Press(kQ);
+        Run(1);
+        int f = LastFrame();
+        const sim::NativeCall* d = LastCall(N_DAMAGE_PED, f);
+        if (r.damaged) {
+            ASSERT_NE(d, nullptr) << r.dmg;
+            const int want[] = {ped, r.dmg, 1, 0, kPlayer};
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(ArgI(d, i), want[i]) << r.dmg << " argument " << i;
+        } else {
+            EXPECT_EQ(d, nullptr) << r.dmg;
+        }
+        // The number is drawn by the damage-number section of the same frame.
+        EXPECT_TRUE(sim::Rec().Drew("+" + std::to_string(r.dmg), f)) << r.dmg;
+        EXPECT_TRUE(Pinned(ped)) << r.dmg;
+        sim::Unload();
+    }
+}
+
+// ---- The tick ------------------------------------------------------------------------------------
+
+TEST_F(FreezeTest, ReleasingAndPressingAgainDoesNotTickEarly) {
+    Start("FreezeTickMs=250\n");
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int first = sim::Rec().Last().now;
+    EXPECT_EQ(G<int>("gFrzTick"), first + 250);
+    Release(kQ);
+    Run(2);
+    Press(kQ);
+    std::vector<int> ticks;
+    for (int i = 0; i < 40; ++i) {
+        Run(1);
+        if (CountWith(N_DAMAGE_PED, LastFrame(), 0, ped)) ticks.push_back(sim::Rec().Last().now);
+    }
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_GE(ticks[0], first + 250) << "the new press did not tick early";
+    EXPECT_LT(ticks[0], first + 250 + 16);
+    EXPECT_GE(ticks[1] - ticks[0], 250);
+}
+
+TEST_F(FreezeTest, AfterAPauseTheFirstHeldFrameTicksAtOnce) {
+    Start("FreezeTickMs=250\n");
+    sim::W().physics = false;
+    sim::Vec o = FindMouth();
+    Run(40); // the tick time has long passed
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), 1);
+}
+
+// ---- Settings that are not numbers ---------------------------------------------------------------
+
+TEST_F(FreezeTest, ARangeOrAngleThatIsNotANumberFreezesNobody) {
+    struct Row {
+        const char* ini;
+        bool freezes;
+    };
+    const Row rows[] = {{"", true}, // the defaults: the control
+                        {"FreezeRange=nan\n", false},
+                        {"FreezeRange=inf\n", false},
+                        {"FreezeRange=-inf\n", false},
+                        {"FreezeAngleDeg=nan\n", false},
+                        {"FreezeAngleDeg=inf\n", false},
+                        {"FreezeAngleDeg=-inf\n", false}};
+    for (const Row& r : rows) {
+        Start(r.ini);
+        sim::W().physics = false;
+        sim::Vec o = FindMouth();
+        // Peds straight ahead, near and far, and all around.
+        for (int i = 0; i < 6; ++i)
+            sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));
+        for (int i = 0; i < 8; ++i)
+            sim::W().AddPed(Plus(o, {std::sin((float)i), std::cos((float)i), 0}, 3.0f + 2.0f * (float)i));
+        Press(kQ);
+        Run(20);
+        EXPECT_EQ(Active() > 0, r.freezes) << r.ini;
+        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, r.freezes) << r.ini;
+        EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, r.freezes) << r.ini;
+        for (const sim::FrameRec& fr : sim::Rec().frames) {
+            for (const sim::MarkerItem& m : fr.markers)
+                EXPECT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z) &&
+                            std::isfinite(m.size.x))
+                    << r.ini;
+            for (const sim::LightItem& l : fr.lights)
+                EXPECT_TRUE(std::isfinite(l.pos.x) && std::isfinite(l.pos.y) && std::isfinite(l.pos.z))
+                    << r.ini;
+        }
+        sim::Unload();
+    }
+}
+
+// ---- Frozen peds in the simulated world -------------------------------------------------------------
+
+TEST_F(FreezeTest, AFrozenPedStaysPutThenThawsAndFallsOver) {
+    Start("FreezeMs=500\n");
+    int ped = sim::W().AddPed({0, 8, 0});
+    Run(2);
+    Press(kQ);
+    Run(1);
+    Release(kQ);
+    int frozeAt = sim::Rec().Last().now;
+    ASSERT_TRUE(Pinned(ped));
+    // Shoved and lifted, it does not move while pinned.
+    sim::Entity* e = sim::W().Find(ped);
+    e->pos.z = 1.0f;
+    e->vel = {6, 0, 3};
+    Run(10);
+    EXPECT_FLOAT_EQ(e->pos.x, 0);
+    EXPECT_FLOAT_EQ(e->pos.y, 8);
+    EXPECT_FLOAT_EQ(e->pos.z, 1.0f);
+    EXPECT_FALSE(e->ragdoll);
+    while (Now() <= frozeAt + 500)
+        Run(1);
+    EXPECT_TRUE(Pinned(ped)) << "not past its time yet";
+    Run(1);
+    EXPECT_FALSE(Pinned(ped));
+    EXPECT_TRUE(e->ragdoll);
+    Run(60);
+    EXPECT_FLOAT_EQ(e->pos.z, 0) << "fell to the ground";
+    Run(60);
+    EXPECT_FALSE(e->ragdoll) << "up again after 1500 ms";
+    EXPECT_FALSE(e->dead);
+}
+
+// ---- Allocation ----------------------------------------------------------------------------------
+
+TEST_F(FreezeTest, BreathingAndThawingAllocateNothing) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    Start("FreezeMs=300\n");
+    for (int i = 0; i < 40; ++i)
+        sim::W().AddPed({(float)(i % 8) - 4.0f, 5.0f + (float)(i / 8), 0});
+    Run(2);
+    sim::CountPluginAllocs(true);
+    Press(kQ);
+    Run(30);
+    Release(kQ);
+    Run(40);
+    Tap(kF5);
+    long allocs = sim::PluginAllocs();
+    sim::CountPluginAllocs(false);
+    EXPECT_EQ(allocs, 0);
+    EXPECT_GT(sim::Rec().Count(N_PIN), 32);
 }
 
 } // namespace
