@@ -1,15 +1,54 @@
 // X-ray vision: the switch with its message and sound, and the overlay of outlines, heartbeats
 // and the faint tint.
+//
+// Index
+//   Fixture
+//   Switch
+//   Overlay
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "recorded.h"
+#include "sim/simhost.h"
 
 namespace {
 
+// ---- Fixture -----------------------------------------------------------------------------------
+
 constexpr int kF5 = 116, kZ = 90;
+
+bool Is(const sim::RectItem& r, int cr, int cg, int cb) {
+    return r.c.r == cr && r.c.g == cg && r.c.b == cb;
+}
+bool IsHead(const sim::RectItem& r) {
+    return Is(r, 220, 240, 255);
+}
+bool IsHeart(const sim::RectItem& r) {
+    return Is(r, 255, 80, 80);
+}
+bool IsBody(const sim::RectItem& r) {
+    return Is(r, 170, 220, 255);
+}
+int CountRects(const sim::FrameRec& f, bool (*is)(const sim::RectItem&)) {
+    int n = 0;
+    for (const sim::RectItem& r : f.rects)
+        n += is(r) ? 1 : 0;
+    return n;
+}
+// Where the simulated camera puts a world point on the screen.
+bool Screen(sim::Vec p, float* x, float* y) {
+    return sim::Project(p, x, y);
+}
+// The head point of a simulated ped facing north: its head bone raised 0.055 m.
+sim::Vec Head(sim::Vec p) {
+    return {p.x, p.y + 0.03f, p.z + 1.62f + 0.055f};
+}
+float Dist(sim::Vec a, sim::Vec b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
 
 class XrayTest : public PluginTest {
   protected:
@@ -39,6 +78,8 @@ class XrayTest : public PluginTest {
         return n;
     }
 };
+
+// ---- Switch ------------------------------------------------------------------------------------
 
 TEST_F(XrayTest, SwitchShowsItsMessageFor1500msAndOnlyOnPlaysTheSound) {
     Start();
@@ -79,6 +120,8 @@ TEST_F(XrayTest, HeldKeySwitchesOnceAndPowerOffClearsIt) {
     EXPECT_FALSE(G<bool>("gXray")) << "switching the powers on again leaves it off";
 }
 
+// ---- Overlay -----------------------------------------------------------------------------------
+
 TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
     Start();
     int f = Tap(kZ);
@@ -94,6 +137,167 @@ TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
     EXPECT_EQ(rects[0].c.a, 10);
     int off = Tap(kZ);
     EXPECT_TRUE(sim::Rec().frames[(size_t)off].rects.empty());
+}
+
+TEST_F(XrayTest, OutlineOfAPedAhead) {
+    Start();
+    sim::W().physics = false;
+    const sim::Vec p{1.5f, 14, 0};
+    sim::W().AddPed(p);
+    Tap(kZ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    ASSERT_EQ(fr.rects.size(), 5u); // torso, legs, head, heartbeat, tint
+    const sim::Vec cam = sim::W().CamPos();
+    const float dc = Dist(p, cam);
+    const float b = 0.55f / dc;
+    ASSERT_GT(b, 0.0035f);
+    ASSERT_LT(b, 0.05f);
+    float hx, hy, fx, fy, sx, sy;
+    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
+    ASSERT_TRUE(Screen(p, &sx, &sy));
+    const float yb = hy + 0.55f * (fy - hy), m = (hx + fx) / 2;
+    const sim::RectItem& torso = fr.rects[0];
+    EXPECT_TRUE(IsBody(torso));
+    EXPECT_NEAR(torso.x, m, 1e-5);
+    EXPECT_NEAR(torso.y, (hy + yb) / 2, 1e-5);
+    EXPECT_NEAR(torso.w, 0.9f * b, 1e-6);
+    EXPECT_NEAR(torso.h, yb - hy, 1e-5);
+    EXPECT_EQ(torso.c.a, 105);
+    const sim::RectItem& legs = fr.rects[1];
+    EXPECT_TRUE(IsBody(legs));
+    EXPECT_NEAR(legs.x, m, 1e-5);
+    EXPECT_NEAR(legs.y, (yb + fy) / 2, 1e-5);
+    EXPECT_NEAR(legs.w, 0.6f * b, 1e-6);
+    EXPECT_NEAR(legs.h, fy - yb, 1e-5);
+    EXPECT_EQ(legs.c.a, 85);
+    const sim::RectItem& head = fr.rects[2];
+    EXPECT_TRUE(IsHead(head));
+    EXPECT_NEAR(head.x, hx, 1e-5);
+    EXPECT_NEAR(head.y, hy, 1e-5);
+    EXPECT_NEAR(head.w, 1.7f * b, 1e-6);
+    EXPECT_NEAR(head.h, 1.7f * b * 1920.0f / 1080.0f, 1e-5) << "square in pixels";
+    EXPECT_EQ(head.c.a, 140);
+    const sim::RectItem& heart = fr.rects[3];
+    const float k = 0.5f + 0.5f * std::sin((float)fr.now * 0.01f + dc);
+    EXPECT_TRUE(IsHeart(heart));
+    EXPECT_NEAR(heart.x, sx, 1e-5);
+    EXPECT_NEAR(heart.y, sy, 1e-5);
+    EXPECT_NEAR(heart.w, b * (1.0f + 0.8f * k), 1e-4);
+    EXPECT_NEAR(heart.c.a, (int)(110.0f + 100.0f * k), 1);
+    EXPECT_EQ(fr.rects[4].c.a, 10) << "the tint comes last";
+}
+
+TEST_F(XrayTest, RangeIsMeasuredFromThePlayer) {
+    struct Row {
+        float d;
+        bool outlined;
+    };
+    // XRayRange 60; a ped straight ahead of the player at distance d.
+    for (Row r : {Row{0.4f, false}, Row{0.5f, true}, Row{30, true}, Row{60, true}, Row{60.5f, false}}) {
+        Start();
+        sim::W().physics = false;
+        sim::W().AddPed({0, r.d, 0});
+        Tap(kZ);
+        Run(1);
+        EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), r.outlined ? 1 : 0) << r.d;
+        EXPECT_EQ(CountRects(sim::Rec().Last(), IsHeart), r.outlined ? 1 : 0) << r.d;
+        sim::Unload();
+    }
+}
+
+TEST_F(XrayTest, ThePlayerAndTheDeadGetNoOutline) {
+    Start();
+    sim::W().physics = false;
+    int dead = sim::W().AddPed({2, 10, 0});
+    sim::W().Find(dead)->dead = true;
+    sim::W().AddPed({-2, 10, 0});
+    Tap(kZ);
+    Run(1);
+    EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), 1);
+    EXPECT_LT(sim::Rec().Last().rects[2].x, 0.5f) << "the living ped, on the left";
+}
+
+TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
+    Start();
+    sim::W().physics = false;
+    // 10 m in front of the camera, raised so that the head is above the top edge.
+    const sim::Vec p{0, 6, 4.8f};
+    float x, y;
+    ASSERT_FALSE(Screen(Head(p), &x, &y));
+    ASSERT_TRUE(Screen(p, &x, &y));
+    sim::W().AddPed(p);
+    Tap(kZ);
+    Run(1);
+    EXPECT_EQ(sim::Rec().Last().rects.size(), 1u) << "the tint alone";
+}
+
+TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
+    Start();
+    sim::W().physics = false;
+    sim::W().camPitch = -89; // looking down from above the player
+    const sim::Vec p{0, -0.8f, 0};
+    float hx, hy, fx, fy;
+    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
+    ASSERT_LE(fy, hy + 0.005f) << "the feet project above the head";
+    sim::W().AddPed(p);
+    Tap(kZ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    EXPECT_EQ(CountRects(fr, IsBody), 0);
+    EXPECT_EQ(CountRects(fr, IsHead), 1);
+    EXPECT_EQ(CountRects(fr, IsHeart), 1);
+}
+
+TEST_F(XrayTest, TheSizeFollowsTheDistanceWithinItsLimits) {
+    struct Row {
+        float dc; // from the camera
+        float b;  // the distance scale
+    };
+    const Row rows[] = {{5, 0.05f},     {10.5f, 0.05f}, {11.5f, 0.55f / 11.5f},
+                        {100, 0.0055f}, {160, 0.0035f}, {200, 0.0035f}};
+    for (const Row& r : rows) {
+        Start("XRayRange=300\n");
+        sim::W().physics = false;
+        const sim::Vec cam = sim::W().CamPos();
+        sim::W().AddPed({cam.x, cam.y + r.dc, cam.z});
+        Tap(kZ);
+        Run(1);
+        float w = -1;
+        for (const sim::RectItem& q : sim::Rec().Last().rects)
+            if (IsHead(q)) w = q.w;
+        EXPECT_NEAR(w, 1.7f * r.b, 1e-6) << r.dc;
+        sim::Unload();
+    }
+}
+
+TEST_F(XrayTest, OutlinesShowThroughABuilding) {
+    Start();
+    sim::W().physics = false;
+    sim::W().boxes.push_back({{-6, 8, 0}, {6, 14, 8}}); // a house between the player and the ped
+    sim::W().AddPed({0, 18, 0});
+    Tap(kZ);
+    Run(1);
+    EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), 1);
+    EXPECT_EQ(CountRects(sim::Rec().Last(), IsBody), 2);
+}
+
+TEST_F(XrayTest, TheOverlayAllocatesNothing) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    Start();
+    for (int i = 0; i < 30; ++i)
+        sim::W().AddPed({(float)(i % 6) * 3 - 8, 6.0f + (float)(i / 6) * 4, 0});
+    Run(2);
+    sim::CountPluginAllocs(true);
+    Tap(kZ);
+    Run(30);
+    Tap(kZ);
+    long allocs = sim::PluginAllocs();
+    sim::CountPluginAllocs(false);
+    EXPECT_EQ(allocs, 0);
+    EXPECT_GT(sim::Rec().Count(N_DRAW_RECT), 30 * 30);
 }
 
 } // namespace
