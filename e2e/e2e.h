@@ -21,6 +21,8 @@
     X(void, VxE2eSetCamera, (float pitch, float heading))                                                    \
     X(void, VxE2eSetFrameTime, (float seconds))                                                              \
     X(void, VxE2eSetSeat, (int inVehicle, int onMount))                                                      \
+    /* A texture dictionary loads at this request; < 0 never. */                                             \
+    X(void, VxE2eSetTextureLoad, (int requests))                                                             \
     /* One game frame: ScriptMain runs on its fibre until scriptWait; then the world moves on. */            \
     /* 0 once the run has failed (unknown native, wrong argument count): see VxE2eFailure. */                \
     X(int, VxE2eFrame, (void))                                                                               \

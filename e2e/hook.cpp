@@ -121,6 +121,10 @@ void VxE2eSetSeat(int inVehicle, int onMount) {
     W().onMount = onMount != 0;
 }
 
+void VxE2eSetTextureLoad(int requests) {
+    W().txdLoadRequests = requests;
+}
+
 // ---- Plain exports: frames and the recording ------------------------------------------------
 
 int VxE2eFrame(void) {

@@ -810,6 +810,7 @@ int main(int argc, char** argv) {
     gPhase = "loading the hook";
     HMODULE hook = LoadHook();
     VxE2eSetFrameTime(sc.frameTime);
+    VxE2eSetTextureLoad(sc.txdLoadRequests);
     VxE2eSetPlayer(sc.player.x, sc.player.y, sc.player.z);
     for (const sim::ScenarioEntity& e : sc.entities)
         VxE2eAddEntity(e.wagon, e.pos.x, e.pos.y, e.pos.z, e.health);

@@ -44,6 +44,7 @@ struct Watch {
     bool super = false;
     std::string mode = "GROUND";
     int flying = -1;
+    int target = 0; // the locked ped shown last
     long diagStamp[2] = {0, 0};
     std::vector<std::pair<bool, bool>> body; // per entity: pinned, ragdoll
 };
@@ -95,6 +96,14 @@ void Report(const FrameRec& f, double t, Watch& w) {
         std::string mode = m ? m : "";
         if (mode != w.mode && w.super) Line(t, f.index, "mode " + mode);
         w.mode = mode;
+    }
+    if (void* p = PluginSymbol("gHasTarget")) {
+        void* tp = PluginSymbol("gTarget");
+        int target = *(bool*)p && tp ? *(int*)tp : 0;
+        if (target != w.target)
+            Line(t, f.index,
+                 target ? "target lock on entity " + std::to_string(target) : "target lock: none");
+        w.target = target;
     }
     std::vector<std::string> shown;
     for (const TextItem& ti : f.texts) {
@@ -249,6 +258,7 @@ int main(int argc, char** argv) {
     }
     World& w = W();
     w.frameTime = sc.frameTime;
+    w.txdLoadRequests = sc.txdLoadRequests;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         Vec p{e.pos.x, e.pos.y, e.pos.z};

@@ -154,6 +154,20 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             out->boxes.push_back(bx);
             continue;
         }
+        if (first == "textures") {
+            std::string n;
+            if (!(r.in >> n)) return r.Fail("a request count or 'never' after 'textures'", "");
+            char* end = nullptr;
+            long v = strtol(n.c_str(), &end, 10);
+            if (n == "never")
+                out->txdLoadRequests = -1;
+            else if (*end == 0 && v >= 1 && v <= 100000)
+                out->txdLoadRequests = (int)v;
+            else
+                return r.Fail("a request count from 1 or 'never'", n);
+            if (!r.End()) return false;
+            continue;
+        }
         if (first == "nowaves") {
             if (!r.End()) return false;
             out->waves = false;
@@ -164,9 +178,10 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         char* end = nullptr;
         double t = strtod(first.c_str(), &end);
         if (end == first.c_str() || *end != 0 || t < 0)
-            return r.Fail("a setup command (ini, frametime, duration, player, ped, wagon, box, nowaves) or a "
-                          "time in seconds",
-                          first);
+            return r.Fail(
+                "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, nowaves) or a "
+                "time in seconds",
+                first);
         ScenarioEvent e;
         e.t = t;
         e.line = lineNo;

@@ -41,6 +41,7 @@ struct Scenario {
     std::vector<ScenarioEntity> entities;
     std::vector<ScenarioBox> boxes;
     bool waves = true;                 // the sound folder holds every wave file
+    int txdLoadRequests = 3;           // a texture dictionary loads at this request; < 0 never
     std::vector<ScenarioEvent> events; // sorted by time, file order kept for equal times
 
     double Duration() const;

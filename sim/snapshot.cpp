@@ -149,15 +149,15 @@ void Block(std::ostream& o, const World& w, const Box& b) {
             if (__builtin_popcount((unsigned)(i ^ j)) == 1) Segment(o, c[i], c[j], "#99a", 1.5f, 0.9f);
 }
 
-// A person or wagon where it is: upright, or lying across the view while a ragdoll. A
-// pinned (frozen) ped is ice blue.
+// A person or wagon where it is: upright, or lying across the view while a ragdoll or dead.
+// A pinned (frozen) ped is ice blue, a dead one grey.
 void Figure(std::ostream& o, const World& w, size_t i) {
     const Entity& e = w.entities[i];
     if (!e.exists) return;
     bool wagon = e.kind == kVehicle;
     const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : e.pinned ? "#9df" : "#fc4";
     const char* opacity = i == 0 ? "0.6" : "0.85";
-    if (e.ragdoll && !wagon) {
+    if ((e.ragdoll || e.dead) && !wagon) {
         Vec f = w.CamFwd();
         float hl = std::sqrt(f.x * f.x + f.y * f.y);
         Vec r = hl > 1e-4f ? Vec{f.y / hl, -f.x / hl, 0} : Vec{1, 0, 0};

@@ -623,7 +623,7 @@ TEST_F(FlightTest, ModeLabel) {
     Tap(kSpace);
     EXPECT_STREQ(Mode(), "FLIGHT"); // the ascend key thrusts
     for (const Row& r : {Row{{}, "HOVER"}, Row{{kW}, "FLIGHT"}, Row{{kShift}, "BOOST"}, Row{{kCtrl}, "HOVER"},
-                         Row{{kQ, kW}, "HOVER"} /* the freeze key keeps the label */}) {
+                         Row{{kQ, kW}, "FREEZE BREATH"} /* the breath keeps its own label */}) {
         for (int k : r.keys)
             Press(k);
         Run(1);
@@ -663,15 +663,21 @@ TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
     struct Row {
         const char* what;
         void (*set)();
+        const char* label; // what the frame ends with: the power's own label, or the one set before
     };
-    for (Row r :
-         {Row{"strength", [] { G<bool>("gCombat") = true; }},
-          Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }},
-          Row{"charging", [] { G<bool>("gChargePower") = true; }}, Row{"freeze key", [] { Press(kQ); }}}) {
+    for (Row r : {Row{"strength", [] { G<bool>("gCombat") = true; }, "OTHER"},
+                  Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }, "HEAT VISION"},
+                  Row{"charging",
+                      [] {
+                          G<bool>("gChargePower") = true;
+                          G<int>("gChargeUntil") = sim::W().now + 1000;
+                      },
+                      "CHARGING"},
+                  Row{"freeze key", [] { Press(kQ); }, "FREEZE BREATH"}}) {
         G<const char*>("gMode") = kOther;
         r.set();
         Run(1);
-        EXPECT_STREQ(Mode(), "OTHER") << r.what;
+        EXPECT_STREQ(Mode(), r.label) << r.what;
         G<bool>("gCombat") = false;
         G<int>("gBeamActiveUntil") = 0;
         G<bool>("gChargePower") = false;

@@ -32,6 +32,16 @@ bool IsHeart(const sim::RectItem& r) {
 bool IsBody(const sim::RectItem& r) {
     return Is(r, 170, 220, 255);
 }
+bool IsTint(const sim::RectItem& r) {
+    return Is(r, 120, 170, 255);
+}
+// The rectangles of the x-ray overlay in frame f, in order (the target reticle draws too).
+std::vector<sim::RectItem> XrayRects(const sim::FrameRec& f) {
+    std::vector<sim::RectItem> out;
+    for (const sim::RectItem& r : f.rects)
+        if (IsHead(r) || IsHeart(r) || IsBody(r) || IsTint(r)) out.push_back(r);
+    return out;
+}
 int CountRects(const sim::FrameRec& f, bool (*is)(const sim::RectItem&)) {
     int n = 0;
     for (const sim::RectItem& r : f.rects)
@@ -125,7 +135,7 @@ TEST_F(XrayTest, HeldKeySwitchesOnceAndPowerOffClearsIt) {
 TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
     Start();
     int f = Tap(kZ);
-    const auto& rects = sim::Rec().frames[(size_t)f].rects;
+    const std::vector<sim::RectItem> rects = XrayRects(sim::Rec().frames[(size_t)f]);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_FLOAT_EQ(rects[0].x, 0.5f);
     EXPECT_FLOAT_EQ(rects[0].y, 0.5f);
@@ -136,7 +146,7 @@ TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
     EXPECT_EQ(rects[0].c.b, 255);
     EXPECT_EQ(rects[0].c.a, 10);
     int off = Tap(kZ);
-    EXPECT_TRUE(sim::Rec().frames[(size_t)off].rects.empty());
+    EXPECT_TRUE(XrayRects(sim::Rec().frames[(size_t)off]).empty());
 }
 
 TEST_F(XrayTest, OutlineOfAPedAhead) {
@@ -147,7 +157,8 @@ TEST_F(XrayTest, OutlineOfAPedAhead) {
     Tap(kZ);
     Run(1);
     const sim::FrameRec& fr = sim::Rec().Last();
-    ASSERT_EQ(fr.rects.size(), 5u); // torso, legs, head, heartbeat, tint
+    const std::vector<sim::RectItem> rects = XrayRects(fr);
+    ASSERT_EQ(rects.size(), 5u); // torso, legs, head, heartbeat, tint
     const sim::Vec cam = sim::W().CamPos();
     const float dc = Dist(p, cam);
     const float b = 0.55f / dc;
@@ -158,35 +169,36 @@ TEST_F(XrayTest, OutlineOfAPedAhead) {
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
     ASSERT_TRUE(Screen(p, &sx, &sy));
     const float yb = hy + 0.55f * (fy - hy), m = (hx + fx) / 2;
-    const sim::RectItem& torso = fr.rects[0];
+    const sim::RectItem& torso = rects[0];
     EXPECT_TRUE(IsBody(torso));
     EXPECT_NEAR(torso.x, m, 1e-5);
     EXPECT_NEAR(torso.y, (hy + yb) / 2, 1e-5);
     EXPECT_NEAR(torso.w, 0.9f * b, 1e-6);
     EXPECT_NEAR(torso.h, yb - hy, 1e-5);
     EXPECT_EQ(torso.c.a, 105);
-    const sim::RectItem& legs = fr.rects[1];
+    const sim::RectItem& legs = rects[1];
     EXPECT_TRUE(IsBody(legs));
     EXPECT_NEAR(legs.x, m, 1e-5);
     EXPECT_NEAR(legs.y, (yb + fy) / 2, 1e-5);
     EXPECT_NEAR(legs.w, 0.6f * b, 1e-6);
     EXPECT_NEAR(legs.h, fy - yb, 1e-5);
     EXPECT_EQ(legs.c.a, 85);
-    const sim::RectItem& head = fr.rects[2];
+    const sim::RectItem& head = rects[2];
     EXPECT_TRUE(IsHead(head));
     EXPECT_NEAR(head.x, hx, 1e-5);
     EXPECT_NEAR(head.y, hy, 1e-5);
     EXPECT_NEAR(head.w, 1.7f * b, 1e-6);
     EXPECT_NEAR(head.h, 1.7f * b * 1920.0f / 1080.0f, 1e-5) << "square in pixels";
     EXPECT_EQ(head.c.a, 140);
-    const sim::RectItem& heart = fr.rects[3];
+    const sim::RectItem& heart = rects[3];
     const float k = 0.5f + 0.5f * std::sin((float)fr.now * 0.01f + dc);
     EXPECT_TRUE(IsHeart(heart));
     EXPECT_NEAR(heart.x, sx, 1e-5);
     EXPECT_NEAR(heart.y, sy, 1e-5);
     EXPECT_NEAR(heart.w, b * (1.0f + 0.8f * k), 1e-4);
     EXPECT_NEAR(heart.c.a, (int)(110.0f + 100.0f * k), 1);
-    EXPECT_EQ(fr.rects[4].c.a, 10) << "the tint comes last";
+    EXPECT_TRUE(IsTint(rects[4])) << "the tint comes last";
+    EXPECT_EQ(rects[4].c.a, 10);
 }
 
 TEST_F(XrayTest, RangeIsMeasuredFromThePlayer) {
@@ -216,7 +228,7 @@ TEST_F(XrayTest, ThePlayerAndTheDeadGetNoOutline) {
     Tap(kZ);
     Run(1);
     EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), 1);
-    EXPECT_LT(sim::Rec().Last().rects[2].x, 0.5f) << "the living ped, on the left";
+    EXPECT_LT(XrayRects(sim::Rec().Last())[2].x, 0.5f) << "the living ped's head, on the left";
 }
 
 TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
@@ -230,7 +242,7 @@ TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
     sim::W().AddPed(p);
     Tap(kZ);
     Run(1);
-    EXPECT_EQ(sim::Rec().Last().rects.size(), 1u) << "the tint alone";
+    EXPECT_EQ(XrayRects(sim::Rec().Last()).size(), 1u) << "the tint alone";
 }
 
 TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {

@@ -82,6 +82,8 @@ static V3 AxisLayout(int axis, float side, float fwd, float up) {
 static bool BoneSpaceEyes(int ped, V3& first, V3& second, V3& dir) {
     const float S = EyeSide, F = EyeFwd, U = EyeUp;
     const int axis = EyeAxis;
+    // Offsets that are not numbers cannot be placed: as implausible as wrong ones.
+    if (!std::isfinite(S) || !std::isfinite(F + 0.3f) || !std::isfinite(U)) return false;
     V3 p1 = BoneOffset(ped, gHeadBoneId, AxisLayout(axis, S, F, U));
     V3 p2 = BoneOffset(ped, gHeadBoneId, AxisLayout(axis, -S, F, U));
     V3 pf = BoneOffset(ped, gHeadBoneId, AxisLayout(axis, 0.0f, F + 0.3f, U));
@@ -134,6 +136,7 @@ V3 CamAimPoint(int ped, V3 fwd, float reach, int& hitEnt) {
 }
 
 bool BeamHit(V3 from, V3 to, int ignore, V3& hitPos, int& hitEnt) {
+    if (!Finite(from) || !Finite(to)) return false; // nothing to probe along
     int probe = invoke<int>(N_START_PROBE, from.x, from.y, from.z, to.x, to.y, to.z, -1, ignore, 4);
     int hit = 0;
     Vector3 pos = {}, normal = {};

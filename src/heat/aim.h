@@ -29,5 +29,6 @@ void EyePoints(int ped, V3 hint, V3& first, V3& second, V3& dir);
 V3 CamAimPoint(int ped, V3 fwd, float reach, int& hitEnt);
 
 // Probes the ray from -> to, ignoring one entity. On a hit fills hitPos and hitEnt (0 for
-// the world) and returns true; otherwise leaves both untouched.
+// the world) and returns true; otherwise leaves both untouched. A ray with an end that is
+// not a finite point, or a hit without a finite position, counts as no hit.
 bool BeamHit(V3 from, V3 to, int ignore, V3& hitPos, int& hitEnt);

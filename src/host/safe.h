@@ -45,3 +45,10 @@ inline float ToFloat(double v) {
 inline int AddSat(int a, int64_t b) {
     return AddMs(a, b);
 }
+
+// Remainder of v by m (m > 0) in 0..m-1, also for a negative v (a game timer read as
+// negative), so that it can index a table.
+inline int PosMod(int64_t v, int m) {
+    int64_t r = v % m;
+    return (int)(r < 0 ? r + m : r);
+}

@@ -1,5 +1,7 @@
 #include "host/world.h"
 
+#include <cmath>
+
 #include "host/hook.h"
 #include "host/natives.h"
 
@@ -39,6 +41,7 @@ int FindPeds(int playerPed, int* buf, int cap, bool withDead) {
 // ---- Fixed actions -----------------------------------------------------------------------
 
 void PushEntity(int entity, V3 f) {
+    if (!Finite(f)) return;
     invokeV(N_PUSH, entity, 1, f.x, f.y, f.z, 0.0f, 0.0f, 0.0f, 0, 0, 1, 1, 0, 1);
 }
 
@@ -51,5 +54,6 @@ void DamagePed(int ped, int amount, int attacker) {
 }
 
 void Explosion(V3 p, int type, float scale, int audible, int invisible, float shake) {
+    if (!Finite(p) || !std::isfinite(scale) || !std::isfinite(shake)) return;
     invokeV(N_EXPLOSION, p.x, p.y, p.z, type, scale, audible, invisible, shake);
 }

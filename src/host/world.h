@@ -23,7 +23,7 @@ int FindPeds(int playerPed, int* buf, int cap, bool withDead = false);
 // ---- Fixed actions -----------------------------------------------------------------------
 
 // Pushes an entity by a force (fx, fy, fz) at its centre, with the fixed flags every power
-// uses.
+// uses. A force that is not finite pushes nothing.
 void PushEntity(int entity, V3 force);
 
 // Ragdolls a ped for ms milliseconds (minimum and maximum both ms).
@@ -34,5 +34,5 @@ void RagdollPed(int ped, int ms);
 void DamagePed(int ped, int amount, int attacker);
 
 // An explosion at p of the host's explosion type. The beam uses (scale, 1, 0, 0.0), the
-// slams and the clap (0.0, 1, 1, 0.9).
+// slams and the clap (0.0, 1, 1, 0.9). Nothing when a position or number is not finite.
 void Explosion(V3 p, int type, float scale, int audible, int invisible, float shake);

@@ -1,5 +1,7 @@
 #include "ui/draw.h"
 
+#include <cmath>
+
 #include "config/settings.h"
 #include "host/entry.h"
 #include "host/frame.h"
@@ -36,11 +38,15 @@ void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     invokeV(N_DRAW_SPRITE, (const char*)FlipDict, name, sx, sy, sw, sh, 0.0f, 255, 255, 255, a, 0);
 }
 
+// Markers and lights with a position or size that is not a number are left out: the
+// game is never handed one.
 void Sphere(V3 p, float s, int r, int g, int b, int a) {
+    if (!Finite(p) || !std::isfinite(s)) return;
     invokeV(N_DRAW_MARKER, H_MK_SPHERE, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, s, s, s, r, g, b,
             a, 0, 0, 2, 0, nullptr, nullptr, 0);
 }
 
 void PointLight(V3 p, int r, int g, int b, float reach, float strength) {
+    if (!Finite(p) || !std::isfinite(reach) || !std::isfinite(strength)) return;
     invokeV(N_DRAW_LIGHT, p.x, p.y, p.z, r, g, b, reach, strength);
 }

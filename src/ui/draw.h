@@ -18,7 +18,8 @@ bool ProjOK(V3 p, float* sx, float* sy);
 // A sprite of the FlipDict dictionary at a world point, shrinking with distance.
 void SpriteWorld(const char* name, V3 p, float w, float h, int a);
 
-// A sphere marker at p for this frame, scale s metres on each axis, colour (0-255).
+// A sphere marker at p for this frame, scale s metres on each axis, colour (0-255). Nothing
+// when p or s is not a finite number (as for PointLight).
 void Sphere(V3 p, float s, int r, int g, int b, int a);
 
 // A coloured point light at p for this frame: reach in metres, strength.
