@@ -591,21 +591,26 @@ TEST_F(FreezeTest, AfterAPauseTheFirstHeldFrameTicksAtOnce) {
 // ---- Settings that are not numbers ---------------------------------------------------------------
 
 TEST_F(FreezeTest, ARangeOrAngleThatIsNotANumberFreezesNobody) {
+    const float nan = std::nanf(""), inf = INFINITY;
     struct Row {
-        const char* ini;
+        const char* what;
+        float range, angle;
         bool freezes;
     };
-    const Row rows[] = {{"", true}, // the defaults: the control
-                        {"FreezeRange=nan\n", false},
-                        {"FreezeRange=inf\n", false},
-                        {"FreezeRange=-inf\n", false},
-                        {"FreezeAngleDeg=nan\n", false},
-                        {"FreezeAngleDeg=inf\n", false},
-                        {"FreezeAngleDeg=-inf\n", false}};
+    const Row rows[] = {{"the defaults: the control", 16, 25, true},
+                        {"range NaN", nan, 25, false},
+                        {"range infinite", inf, 25, false},
+                        {"range minus infinite", -inf, 25, false},
+                        {"angle NaN", 16, nan, false},
+                        {"angle infinite", 16, inf, false},
+                        {"angle minus infinite", 16, -inf, false}};
     for (const Row& r : rows) {
-        Start(r.ini);
+        Start();
         sim::W().physics = false;
         sim::Vec o = FindMouth();
+        // Set in memory: the settings reader may refuse such values in the file.
+        G<float>("FreezeRange") = r.range;
+        G<float>("FreezeAngleDeg") = r.angle;
         // Peds straight ahead, near and far, and all around.
         for (int i = 0; i < 6; ++i)
             sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));
@@ -613,17 +618,17 @@ TEST_F(FreezeTest, ARangeOrAngleThatIsNotANumberFreezesNobody) {
             sim::W().AddPed(Plus(o, {std::sin((float)i), std::cos((float)i), 0}, 3.0f + 2.0f * (float)i));
         Press(kQ);
         Run(20);
-        EXPECT_EQ(Active() > 0, r.freezes) << r.ini;
-        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, r.freezes) << r.ini;
-        EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, r.freezes) << r.ini;
+        EXPECT_EQ(Active() > 0, r.freezes) << r.what;
+        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, r.freezes) << r.what;
+        EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, r.freezes) << r.what;
         for (const sim::FrameRec& fr : sim::Rec().frames) {
             for (const sim::MarkerItem& m : fr.markers)
                 EXPECT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z) &&
                             std::isfinite(m.size.x))
-                    << r.ini;
+                    << r.what;
             for (const sim::LightItem& l : fr.lights)
                 EXPECT_TRUE(std::isfinite(l.pos.x) && std::isfinite(l.pos.y) && std::isfinite(l.pos.z))
-                    << r.ini;
+                    << r.what;
         }
         sim::Unload();
     }

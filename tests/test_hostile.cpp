@@ -3,6 +3,8 @@
 // keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
 // undefined behaviour; the run only fails if it does.
 
+#include <cmath>
+
 #include "fixture.h"
 
 namespace {
@@ -35,6 +37,49 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
                 ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
             }
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+            sim::Unload();
+        }
+    }
+}
+
+// Freeze breath held and x-ray switched at random among peds within the cone and the overlay's
+// reach, with the breath's and x-ray's settings at their ends: every marker, light and
+// rectangle the plugin draws stays finite.
+TEST_F(PluginTest, SurvivesAHostileHostWhileBreathingFrostAndSeeingThroughWalls) {
+    const char* ini = "FreezeRange=3.4e38\nFreezeAngleDeg=-3.4e38\nFreezeMs=2147483647\n"
+                      "FreezeTickMs=-2147483648\nFreezeDmg=2147483647\nXRayRange=3.4e38\n";
+    for (uint32_t seed : {5u, 313u, 27183u}) {
+        for (int extreme = 0; extreme < 2; ++extreme) {
+            BootWithIni(extreme ? ini : "");
+            sim::W().chaos = seed;
+            for (int i = 0; i < 40; ++i)
+                sim::W().AddPed({(float)(i % 8) * 1.5f - 5.0f, 0.3f + (float)(i / 8) * 3.0f, (float)(i % 3)});
+            sim::W().Find(sim::W().AddPed({0, 4, 0}))->dead = true;
+            uint32_t r = seed;
+            for (int i = 0; i < 1200; ++i) {
+                r = r * 1664525u + 1013904223u;
+                sim::W().keys[116] = i < 2 || i % 400 == 399;            // on at once, off at 399, on at 799
+                if (r % 5 == 0) sim::W().keys[81] = !sim::W().keys[81];  // freeze breath
+                if (r % 41 == 0) sim::W().keys[90] = !sim::W().keys[90]; // x-ray
+                sim::W().camPitch = (float)((r >> 10) % 120) - 60.0f;
+                sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
+                ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
+                const sim::FrameRec& f = sim::Rec().Last();
+                for (const sim::MarkerItem& m : f.markers)
+                    ASSERT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z) &&
+                                std::isfinite(m.size.x))
+                        << "seed " << seed << " frame " << i;
+                for (const sim::LightItem& l : f.lights)
+                    ASSERT_TRUE(std::isfinite(l.pos.x) && std::isfinite(l.pos.y) && std::isfinite(l.pos.z) &&
+                                std::isfinite(l.reach) && std::isfinite(l.strength))
+                        << "seed " << seed << " frame " << i;
+                for (const sim::RectItem& q : f.rects)
+                    ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.w) &&
+                                std::isfinite(q.h))
+                        << "seed " << seed << " frame " << i << ", rectangle in " << q.c.r << ", " << q.c.g
+                        << ", " << q.c.b;
+            }
+            EXPECT_GT(sim::Rec().Count(N_PIN), 0) << "the breath froze peds under the chaos too";
             sim::Unload();
         }
     }

@@ -53,10 +53,11 @@ static void Box(float x, float y, float w, float h, int r, int g, int b, int a) 
 static void Outline(int ped, V3 p, float clock) {
     V3 head = EyePos(ped);
     float dc = Len(Sub(p, gCamPos));
+    if (!std::isfinite(dc)) return; // a camera or ped the game cannot place
     float hx, hy;
     if (!Screen(head, &hx, &hy)) return;
     // Size on screen: shrinks with distance, kept between a visible square and a large one.
-    float near = dc > 1.0f ? dc : 1.0f; // also for a distance that is not a number
+    float near = dc > 1.0f ? dc : 1.0f;
     float b = 0.55f / near;
     b = b < 0.0035f ? 0.0035f : (b > 0.05f ? 0.05f : b);
     float fx, fy;
