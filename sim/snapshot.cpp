@@ -112,7 +112,8 @@ float CamDist(const World& w, Vec p) {
 }
 
 // A box as a solid block: its faces filled far to near, so it hides what stands behind it.
-// A face with a corner behind the camera is left out; the edges are drawn all the same.
+// Faces with a corner behind the camera are left out, and then the box's edges are drawn
+// as lines instead.
 void Block(std::ostream& o, const World& w, const Box& b) {
     Vec c[8];
     for (int i = 0; i < 8; ++i)
@@ -130,6 +131,7 @@ void Block(std::ostream& o, const World& w, const Box& b) {
         order.push_back({-CamDist(w, m), f});
     }
     std::sort(order.begin(), order.end());
+    bool whole = true;
     for (const auto& of : order) {
         std::string pts;
         bool ok = true;
@@ -140,10 +142,12 @@ void Block(std::ostream& o, const World& w, const Box& b) {
             else
                 pts += Num(sx * kW) + "," + Num(sy * kH) + " ";
         }
+        whole = whole && ok;
         if (ok)
             o << "<polygon points=\"" << pts << "\" fill=\"" << (of.second == 1 ? "#7a7f8c" : "#5d6270")
-              << "\" stroke=\"#99a\" stroke-width=\"1.5\"/>\n";
+              << "\" stroke=\"#99a\" stroke-width=\"1.5\" stroke-linejoin=\"round\"/>\n";
     }
+    if (whole) return;
     for (int i = 0; i < 8; ++i)
         for (int j = i + 1; j < 8; ++j)
             if (__builtin_popcount((unsigned)(i ^ j)) == 1) Segment(o, c[i], c[j], "#99a", 1.5f, 0.9f);
@@ -266,12 +270,20 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     Ground(o, w);
     Scene(o, w);
 
-    for (const LightItem& l : f.lights) {
+    // Lights: a glow in the light's colour that fades out at its reach, brighter for a
+    // stronger light.
+    for (size_t i = 0; i < f.lights.size(); ++i) {
+        const LightItem& l = f.lights[i];
         float sx, sy;
         if (!Project(l.pos, &sx, &sy)) continue;
         float r = std::max(4.0f, l.reach * PixelsPerMetre(w, l.pos));
+        float centre =
+            std::isfinite(l.strength) ? std::min(0.45f, std::max(0.08f, 0.15f * l.strength)) : 0.08f;
+        o << "<radialGradient id=\"light" << i << "\"><stop offset=\"0\" stop-color=\"" << Rgb(l.c)
+          << "\" stop-opacity=\"" << Num(centre * 100) << "%\"/><stop offset=\"1\" stop-color=\"" << Rgb(l.c)
+          << "\" stop-opacity=\"0\"/></radialGradient>\n";
         o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
-          << Num(std::min(r, 400.0f)) << "\" fill=\"" << Rgb(l.c) << "\" fill-opacity=\"0.35\"/>\n";
+          << Num(std::min(r, 400.0f)) << "\" fill=\"url(#light" << i << ")\"/>\n";
     }
     // Explosions: a fireball of 3 m times the scale (at least a few pixels).
     for (const ExplosionItem& x : f.explosions) {
