@@ -270,6 +270,32 @@ TEST_F(FreezeTest, PowerOffReleasesEveryRecordInSlotOrderAndOnDoesNotRestore) {
     EXPECT_EQ(Active(), 0);
 }
 
+TEST_F(FreezeTest, AFrozenPedTakenHoldOfIsUnpinnedAndFreedWithoutFalling) {
+    Start();
+    int a = sim::W().AddPed({0, 8, 0});
+    int b = sim::W().AddPed({1, 8, 0});
+    FreezeInto(4, a, Now() + 60000);
+    FreezeInto(6, b, Now() + 60000);
+    Run(1);
+    auto unpin = (void (*)(int))sim::PluginSymbol("_Z11UnpinFrozeni");
+    ASSERT_NE(unpin, nullptr);
+    unpin(a);
+    const sim::NativeCall* pin = LastCall(N_PIN, LastFrame());
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(ArgI(pin, 0), a);
+    EXPECT_EQ(ArgI(pin, 1), 0);
+    EXPECT_EQ(sim::Rec().Count(N_RAGDOLL), 0) << "no fall";
+    EXPECT_FALSE(List()[4].active);
+    EXPECT_EQ(List()[4].ped, 0);
+    EXPECT_TRUE(List()[6].active) << "the other frozen ped stays";
+    unpin(sim::W().AddPed({2, 8, 0})); // not frozen: nothing
+    EXPECT_EQ(sim::Rec().Count(N_PIN), 1);
+    Run(1);
+    EXPECT_FALSE(Pinned(a));
+    EXPECT_FALSE(sim::W().Find(a)->ragdoll);
+    EXPECT_TRUE(Pinned(b));
+}
+
 // ---- The breath: key, sound, beam cut, trail and light ---------------------------------------------
 
 TEST_F(FreezeTest, EachNewPressPlaysTheSoundOnceAndHoldingDoesNotRepeatIt) {
