@@ -270,20 +270,19 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
     Ground(o, w);
     Scene(o, w);
 
-    // Lights: a glow in the light's colour that fades out at its reach, brighter for a
-    // stronger light.
-    for (size_t i = 0; i < f.lights.size(); ++i) {
-        const LightItem& l = f.lights[i];
+    // Lights: a soft glow in their colour, fading out towards half their reach.
+    int lightId = 0;
+    for (const LightItem& l : f.lights) {
         float sx, sy;
         if (!Project(l.pos, &sx, &sy)) continue;
-        float r = std::max(4.0f, l.reach * PixelsPerMetre(w, l.pos));
-        float centre =
-            std::isfinite(l.strength) ? std::min(0.45f, std::max(0.08f, 0.15f * l.strength)) : 0.08f;
-        o << "<radialGradient id=\"light" << i << "\"><stop offset=\"0\" stop-color=\"" << Rgb(l.c)
-          << "\" stop-opacity=\"" << Num(centre * 100) << "%\"/><stop offset=\"1\" stop-color=\"" << Rgb(l.c)
-          << "\" stop-opacity=\"0\"/></radialGradient>\n";
+        float r = std::max(4.0f, 0.5f * l.reach * PixelsPerMetre(w, l.pos));
+        float strength = std::isfinite(l.strength) ? std::min(std::max(l.strength, 0.0f), 4.0f) : 0.0f;
+        o << "<radialGradient id=\"light" << lightId << "\"><stop offset=\"0\" stop-color=\"" << Rgb(l.c)
+          << "\" stop-opacity=\"" << Num(0.15f * strength) << "\"/><stop offset=\"1\" stop-color=\""
+          << Rgb(l.c) << "\" stop-opacity=\"0\"/></radialGradient>\n";
         o << "<circle cx=\"" << Num(sx * kW) << "\" cy=\"" << Num(sy * kH) << "\" r=\""
-          << Num(std::min(r, 400.0f)) << "\" fill=\"url(#light" << i << ")\"/>\n";
+          << Num(std::min(r, 300.0f)) << "\" fill=\"url(#light" << lightId << ")\"/>\n";
+        ++lightId;
     }
     // Explosions: a fireball of 3 m times the scale (at least a few pixels).
     for (const ExplosionItem& x : f.explosions) {

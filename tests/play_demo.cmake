@@ -7,7 +7,8 @@ endif()
 foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "shows power message: \"VANTOREX: ACTIVE\""
              "take-off, 0.0 m above the ground" "mode HOVER" "mode FLIGHT" "mode BOOST" "sound takeoff"
              "game sound LeavingColter6_Gust" "camera shake MEDIUM_EXPLOSION_SHAKE" "dropped, " "landed, "
-             "summary: ")
+             "target lock on entity" "mode CHARGING" "sound heat_charge" "mode HEAT VISION" "sound heat_vision"
+             "game sound watchtower_shot/gng3_CME_SoundSet" "2 damage calls" "-- dies" "summary: ")
   string(FIND "${out}" "${want}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "timeline lacks '${want}':\n${out}")
@@ -15,7 +16,7 @@ foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "
 endforeach()
 file(GLOB svgs ${OUT}/*.svg)
 list(LENGTH svgs n)
-if(n LESS 7)
+if(n LESS 12)
   message(FATAL_ERROR "expected the demo's snapshots in ${OUT}, found ${n}")
 endif()
 file(READ ${OUT}/01-banner.svg svg)

@@ -15,7 +15,8 @@ void DrawTxt(const char* text, float x, float y, int r, int g, int b, int a) {
 }
 
 void RectPx(float x, float y, float size, int r, int g, int b, int a) {
-    if (y > 1.05f || x < -0.05f || x > 1.05f || y < -0.05f) return;
+    // Accepting comparisons, so a centre that is not a number is off screen too.
+    if (!(y <= 1.05f && x >= -0.05f && x <= 1.05f && y >= -0.05f) || !std::isfinite(size * gAsp)) return;
     invokeV(N_DRAW_RECT, x, y, size, size * gAsp, r, g, b, a, 0, 0);
 }
 

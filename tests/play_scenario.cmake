@@ -1,0 +1,12 @@
+# Plays one scenario and checks that its timeline holds every text of WANT (a list).
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${SIM} ${SCN} --out ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vantorex-sim failed (${rc}):\n${out}\n${err}")
+endif()
+foreach(want ${WANT})
+  string(FIND "${out}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "timeline lacks '${want}':\n${out}")
+  endif()
+endforeach()
