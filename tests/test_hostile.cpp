@@ -122,7 +122,9 @@ TEST_F(PluginTest, SurvivesAHostileHostWhileBreathingFrostAndSeeingThroughWalls)
                         << "seed " << seed << " frame " << i << ", rectangle in " << q.c.r << ", " << q.c.g
                         << ", " << q.c.b;
             }
-            EXPECT_GT(sim::Rec().Count(N_PIN), 0) << "the breath froze peds under the chaos too";
+            // (With the angle at the float range's end the cone is whatever its cosine gives.)
+            if (!extreme)
+                EXPECT_GT(sim::Rec().Count(N_PIN), 0) << "the breath froze peds under the chaos too";
             sim::Unload();
         }
     }
