@@ -1,7 +1,7 @@
 # The README's commands. Every target installs what is missing first (scripts/bootstrap).
 #   make demo    build the plugin and play the default scenario in the simulated host
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
-#   make test-e2e  the real .asi end to end under Wine (part of make test)
+#   make test-e2e  the real .asi end to end under Wine, compared with the Linux build (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario
@@ -26,7 +26,7 @@ sim-asan: bootstrap
 	@cmake --build build/sim-asan -j$(JOBS)
 
 asi: bootstrap
-	@cmake --preset win64 >/dev/null
+	@cmake --preset win64 -DVX_SIM_PLAYER=$(CURDIR)/build/sim/vantorex-sim >/dev/null
 	@cmake --build build/win64 -j$(JOBS)
 	@echo "built $(ASI)"
 
@@ -43,10 +43,10 @@ test-sim: asi sim dist
 test-asan: sim-asan
 	@cd build/sim-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j1
 
-test-e2e: asi
+# Every scenario under Wine, compared with the Linux build's recording of it (hence sim).
+test-e2e: asi sim
 	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
 	@cd build/win64/e2e && ctest --output-on-failure -j1
-	@grep -h '^  PENDING' build/win64/e2e/game-*/output.txt | sort -u || true
 
 # A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
 SECS ?= 20

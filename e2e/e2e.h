@@ -1,11 +1,26 @@
-// The stand-in hook's plain exports: what the end-to-end host uses to set up the world, run
-// frames and read the recording. Keys are not among them: the host injects those with
-// SendInput, so the plugin reads them through the real GetAsyncKeyState.
+// The stand-in hook's plain exports: what the end-to-end host uses to check the registration,
+// play a scenario and record the .asi's media commands. The scenario is played inside the hook
+// by the player that the Linux host uses too (sim/player.h); keys come back to the host through
+// a callback, and the host injects them with SendInput, so the plugin reads them through the
+// real GetAsyncKeyState.
 //
 // One list, two uses: ScriptHookRDR2.dll defines these functions (exported by name through
 // e2e/ScriptHookRDR2.def), and vantorex-host.exe declares a pointer of the same type for each
 // and fills it with GetProcAddress.
 #pragma once
+
+#include "host/platform.h"
+
+// What the host does while the hook plays a scenario. A callback that answers 0 stops the run.
+struct VxE2eCallbacks {
+    void* ctx;
+    // A key goes down (down = 1) or up before frame `frame`; name as the scenario writes it.
+    int (*key)(void* ctx, int vk, int down, const char* name, int frame);
+    // Frame `frame` has run; the game clock now reads `now` ms.
+    int (*frameDone)(void* ctx, int frame, int now);
+    // A line for the host's output (notes and the texts of a frame for `hud`).
+    void (*say)(void* ctx, const char* line);
+};
 
 // X(result, name, parameters)
 #define VX_E2E_EXPORTS(X)                                                                                    \
@@ -14,25 +29,12 @@
     X(int, VxE2eRegisterCount, (void))                                                                       \
     X(void*, VxE2eRegisteredModule, (void))                                                                  \
     X(unsigned, VxE2eRegisterThread, (void))                                                                 \
-    /* World set-up; positions in metres, angles in degrees, times in seconds. */                            \
-    X(void, VxE2eSetPlayer, (float x, float y, float z))                                                     \
-    X(int, VxE2eAddEntity, (int wagon, float x, float y, float z, int health))                               \
-    X(void, VxE2eAddBox, (float x0, float y0, float z0, float x1, float y1, float z1))                       \
-    X(void, VxE2eSetCamera, (float pitch, float heading))                                                    \
-    X(void, VxE2eSetFrameTime, (float seconds))                                                              \
-    X(void, VxE2eSetSeat, (int inVehicle, int onMount))                                                      \
-    /* A texture dictionary loads at this request; < 0 never. */                                             \
-    X(void, VxE2eSetTextureLoad, (int requests))                                                             \
-    /* One game frame: ScriptMain runs on its fibre until scriptWait; then the world moves on. */            \
-    /* 0 once the run has failed (unknown native, wrong argument count): see VxE2eFailure. */                \
-    X(int, VxE2eFrame, (void))                                                                               \
+    /* Plays the scenario file, one frame at a time on the script fibre, and writes the canonical */         \
+    /* recording (sim/recording.h) to the file `recording`. 1 when every frame ran; 0 when the run */        \
+    /* failed (unknown native, wrong argument count, a callback's stop): see VxE2eFailure. */                \
+    X(int, VxE2ePlay, (const char* scenario, const char* recording, const VxE2eCallbacks* callbacks))        \
     X(const char*, VxE2eFailure, (void))                                                                     \
-    X(int, VxE2eNow, (void))                                                                                 \
-    X(int, VxE2ePlayerHandle, (void))                                                                        \
-    X(void, VxE2ePlayerState, (float* pos3, float* vel3, int* health, int* maxHealth))                       \
-    /* The recording of the last frame: native calls and texts drawn. */                                     \
-    X(int, VxE2eCallCount, (void))                                                                           \
-    X(int, VxE2eCall, (int i, unsigned long long* hash, unsigned long long* args, int cap))                  \
-    X(const char*, VxE2eNativeName, (unsigned long long hash))                                               \
-    X(int, VxE2eTextCount, (void))                                                                           \
-    X(int, VxE2eText, (int i, char* buf, int cap, float* xy, int* rgba))
+    X(unsigned long long, VxE2eRecordingHash, (void))                                                        \
+    /* The .asi's import of mciSendStringA is routed here: the command is passed on to winmm and */          \
+    /* recorded with its answer, as the Linux host records its stand-in's. */                                \
+    X(MCIERROR, VxE2eMciSendStringA, (LPCSTR command, LPSTR answer, UINT answerSize, HWND callback))

@@ -1,19 +1,24 @@
-// The stand-in ScriptHookRDR2.dll: the simulated world, native registry and recorder of sim/,
-// built for Windows, behind the hook's own six exports. scriptRegister is called by the
-// plugin's start-up thread; the script then runs on a Windows fibre that the host resumes once
-// per frame, and scriptWait switches back to the host's fibre, as a real hook does.
+// The stand-in ScriptHookRDR2.dll: the simulated world, native registry, recorder and scenario
+// player of sim/, built for Windows, behind the hook's own six exports. scriptRegister is
+// called by the plugin's start-up thread; the script then runs on a Windows fibre that the
+// player resumes once per frame, and scriptWait switches back to the player's fibre, as a
+// real hook does.
 //
 // Index
 //   Registration and the script fibre
+//   Frames
 //   Plain exports: registration
-//   Plain exports: world set-up
-//   Plain exports: frames and the recording
+//   Plain exports: playing a scenario
+//   Plain exports: media commands
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "e2e/e2e.h"
 #include "host/hook.h"
 #include "sim/natives.h"
+#include "sim/player.h"
 #include "sim/simhost.h"
 
 using namespace sim;
@@ -75,6 +80,47 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     return TRUE;
 }
 
+namespace sim {
+
+// The script runs on a fibre of the frames' thread: no thread is ever left behind.
+bool CallerAbandoned() {
+    return false;
+}
+
+// ---- Frames ---------------------------------------------------------------------------------
+
+// One game frame: ScriptMain runs on its fibre until scriptWait; then the world moves on.
+bool Frame() {
+    if (!gEntry) {
+        Fail("no script is registered");
+        return false;
+    }
+    if (!Failure().empty()) return false;
+    if (!gHostFiber) {
+        gHostFiber = ConvertThreadToFiber(nullptr);
+        gHostThread = GetCurrentThreadId();
+    }
+    if (!gScriptFiber) gScriptFiber = CreateFiber(1 << 20, ScriptFiber, nullptr);
+    if (!gHostFiber || !gScriptFiber) {
+        Fail("cannot make the script fibre");
+        return false;
+    }
+    if (GetCurrentThreadId() != gHostThread) {
+        Fail("frames must all run on the thread that ran the first one");
+        return false;
+    }
+    BeginFrame();
+    SetInPluginFrame(true);
+    gInScript = true;
+    SwitchToFiber(gScriptFiber);
+    gInScript = false;
+    SetInPluginFrame(false);
+    EndFrame();
+    return Failure().empty();
+}
+
+} // namespace sim
+
 // ---- Plain exports: registration ------------------------------------------------------------
 
 int VxE2eWaitRegistered(unsigned ms) {
@@ -93,126 +139,99 @@ unsigned VxE2eRegisterThread(void) {
     return gRegisterThread;
 }
 
-// ---- Plain exports: world set-up ------------------------------------------------------------
+// ---- Plain exports: playing a scenario ------------------------------------------------------
 
-void VxE2eSetPlayer(float x, float y, float z) {
-    W().Player().pos = {x, y, z};
+static uint64_t gRecordingHash = 0;
+
+static std::string Folder(DWORD (*get)(char*, DWORD)) {
+    char p[MAX_PATH] = "";
+    get(p, sizeof p);
+    return p;
 }
 
-int VxE2eAddEntity(int wagon, float x, float y, float z, int health) {
-    return wagon ? W().AddWagon({x, y, z}) : W().AddPed({x, y, z}, health);
+static DWORD ExeFolder(char* buf, DWORD size) {
+    DWORD n = GetModuleFileNameA(nullptr, buf, size);
+    char* s = strrchr(buf, '\\');
+    if (s) *s = 0;
+    return n;
 }
 
-void VxE2eAddBox(float x0, float y0, float z0, float x1, float y1, float z1) {
-    W().boxes.push_back(Box{{x0, y0, z0}, {x1, y1, z1}});
+static DWORD WorkFolder(char* buf, DWORD size) {
+    return GetCurrentDirectoryA(size, buf);
 }
 
-void VxE2eSetCamera(float pitch, float heading) {
-    W().camPitch = pitch;
-    W().camHeading = heading;
+static bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double) {
+    const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
+    return cb->key(cb->ctx, e.key, e.kind == ScenarioEvent::Press, e.text.c_str(), frame) != 0;
 }
 
-void VxE2eSetFrameTime(float seconds) {
-    W().frameTime = seconds;
+static bool OnFrame(void* ctx, const FrameRec& f, double, const std::vector<const ScenarioEvent*>& after) {
+    const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
+    for (const ScenarioEvent* e : after) {
+        char line[700];
+        if (e->kind == ScenarioEvent::Note) {
+            snprintf(line, sizeof line, "  frame %5d  note: %s", f.index, e->text.c_str());
+            cb->say(cb->ctx, line);
+        } else if (e->kind == ScenarioEvent::Hud) {
+            for (const TextItem& t : f.texts) {
+                snprintf(line, sizeof line, "  frame %5d  text \"%s\" at (%.3f, %.3f)", f.index,
+                         t.text.c_str(), t.x, t.y);
+                cb->say(cb->ctx, line);
+            }
+        } // snapshots are pictures for people: the Linux player's
+    }
+    return cb->frameDone(cb->ctx, f.index, W().now) != 0;
 }
 
-void VxE2eSetSeat(int inVehicle, int onMount) {
-    W().inVehicle = inVehicle != 0;
-    W().onMount = onMount != 0;
-}
-
-void VxE2eSetTextureLoad(int requests) {
-    W().txdLoadRequests = requests;
-}
-
-// ---- Plain exports: frames and the recording ------------------------------------------------
-
-int VxE2eFrame(void) {
-    if (!gEntry) {
-        Fail("no script is registered");
+int VxE2ePlay(const char* scenario, const char* recording, const VxE2eCallbacks* callbacks) {
+    Scenario sc;
+    std::string err;
+    if (!ParseScenario(scenario, &sc, &err)) {
+        Fail(err);
         return 0;
     }
-    if (!Failure().empty()) return 0;
-    if (!gHostFiber) {
-        gHostFiber = ConvertThreadToFiber(nullptr);
-        gHostThread = GetCurrentThreadId();
-    }
-    if (!gScriptFiber) gScriptFiber = CreateFiber(1 << 20, ScriptFiber, nullptr);
-    if (!gHostFiber || !gScriptFiber) {
-        Fail("cannot make the script fibre");
+    FILE* rec = fopen(recording, "wb");
+    if (!rec) {
+        Fail(std::string("cannot write the recording ") + recording);
         return 0;
     }
-    if (GetCurrentThreadId() != gHostThread) {
-        Fail("frames must all run on the thread that ran the first one");
+    SetUpWorld(sc);
+    std::string game = Folder(ExeFolder), work = Folder(WorkFolder);
+    PlayHost host;
+    host.ctx = (void*)callbacks;
+    host.key = OnKey;
+    host.frameDone = OnFrame;
+    host.folders = {game, work};
+    host.watched = {{game + "\\VantorexRDR_diag.txt", "game"}, {work + "\\VantorexRDR_diag.txt", "work"}};
+    host.record = rec;
+    PlayResult r = PlayScenario(sc, host);
+    gRecordingHash = r.hash;
+    bool written = fclose(rec) == 0;
+    if (!r.ok) {
+        Fail(r.failure);
         return 0;
     }
-    BeginFrame();
-    SetInPluginFrame(true);
-    gInScript = true;
-    SwitchToFiber(gScriptFiber);
-    gInScript = false;
-    SetInPluginFrame(false);
-    EndFrame();
-    return Failure().empty() ? 1 : 0;
+    if (!written) {
+        Fail(std::string("cannot write the recording ") + recording);
+        return 0;
+    }
+    return 1;
 }
 
 const char* VxE2eFailure(void) {
     return Failure().c_str();
 }
 
-int VxE2eNow(void) {
-    return W().now;
+unsigned long long VxE2eRecordingHash(void) {
+    return gRecordingHash;
 }
 
-int VxE2ePlayerHandle(void) {
-    return W().playerHandle;
-}
+// ---- Plain exports: media commands ----------------------------------------------------------
 
-void VxE2ePlayerState(float* pos3, float* vel3, int* health, int* maxHealth) {
-    const Entity& p = W().Player();
-    if (pos3) pos3[0] = p.pos.x, pos3[1] = p.pos.y, pos3[2] = p.pos.z;
-    if (vel3) vel3[0] = p.vel.x, vel3[1] = p.vel.y, vel3[2] = p.vel.z;
-    if (health) *health = p.health;
-    if (maxHealth) *maxHealth = p.maxHealth;
-}
-
-static const FrameRec* LastFrame() {
-    return Rec().frames.empty() ? nullptr : &Rec().frames.back();
-}
-
-int VxE2eCallCount(void) {
-    const FrameRec* f = LastFrame();
-    return f ? (int)f->calls.size() : 0;
-}
-
-int VxE2eCall(int i, unsigned long long* hash, unsigned long long* args, int cap) {
-    const FrameRec* f = LastFrame();
-    if (!f || i < 0 || i >= (int)f->calls.size()) return -1;
-    const NativeCall& c = f->calls[i];
-    if (hash) *hash = c.hash;
-    int n = (int)c.args.size();
-    for (int k = 0; k < n && k < cap; ++k)
-        args[k] = c.args[k];
-    return n;
-}
-
-const char* VxE2eNativeName(unsigned long long hash) {
-    return NativeName(hash);
-}
-
-int VxE2eTextCount(void) {
-    const FrameRec* f = LastFrame();
-    return f ? (int)f->texts.size() : 0;
-}
-
-int VxE2eText(int i, char* buf, int cap, float* xy, int* rgba) {
-    const FrameRec* f = LastFrame();
-    if (!f || i < 0 || i >= (int)f->texts.size() || !buf || cap <= 0) return 0;
-    const TextItem& t = f->texts[i];
-    size_t n = t.text.size() < (size_t)cap - 1 ? t.text.size() : (size_t)cap - 1;
-    memcpy(buf, t.text.data(), n);
-    buf[n] = 0;
-    if (xy) xy[0] = t.x, xy[1] = t.y;
-    if (rgba) rgba[0] = t.c.r, rgba[1] = t.c.g, rgba[2] = t.c.b, rgba[3] = t.c.a;
-    return 1;
+MCIERROR VxE2eMciSendStringA(LPCSTR command, LPSTR answer, UINT answerSize, HWND callback) {
+    MCIERROR r = mciSendStringA(command, answer, answerSize, callback);
+    if (Rec().frames.empty()) Rec().frames.emplace_back();
+    Rec().Cur().media.push_back(command ? command : "");
+    Rec().Cur().mediaResults.push_back((int)r);
+    return r;
 }

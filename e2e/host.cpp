@@ -1,16 +1,19 @@
 // vantorex-host.exe: the real VantorexRDR_v1.36.asi, end to end, as a game would run it.
 //
-//   vantorex-host.exe SCENARIO
+//   vantorex-host.exe SCENARIO RECORDING
 //
 // The executable's folder is the game folder: ScriptHookRDR2.dll (the stand-in hook of
 // e2e/hook.cpp) and the .asi sit beside it, and the settings file and the sound folder are
 // written there from the scenario. The host loads the hook, checks that every import of the
 // .asi resolves, loads the .asi with LoadLibraryA (its DllMain starts the start-up thread,
-// which reads the settings and calls scriptRegister), waits for the registration, then plays
-// the scenario one frame at a time: keys go in through SendInput and reach the plugin through
-// the real GetAsyncKeyState. After every frame it checks the recording against what the
-// scenario implies. Exit code 0 when every check passed, 1 when one failed, 3 on a fault or
-// a hang.
+// which reads the settings and calls scriptRegister), routes the .asi's media commands through
+// the hook's recorder, waits for the registration, then has the hook play the scenario with
+// the player the Linux host uses: keys come back here and go in through SendInput, so the
+// plugin reads them through the real GetAsyncKeyState. The hook writes the canonical
+// recording to RECORDING; e2e/run-wine compares it with the Linux build's. Here the host
+// checks what only the real binary can show: its imports, its registration, the diagnostic
+// report's Windows bytes, the keys, faults and hangs. Exit code 0 when every check passed, 1
+// when one failed, 3 on a fault or a hang.
 //
 // Index
 //   Checks and failure reports
@@ -19,8 +22,7 @@
 //   Imports of the .asi
 //   Keys
 //   The hook's exports
-//   What the scenario implies
-//   Frame checks
+//   Media commands through the hook
 //   The diagnostic report
 //   Main
 
@@ -33,41 +35,30 @@
 #include <vector>
 
 #include "e2e/e2e.h"
-#include "host/natives.h"
 #include "host/platform.h"
 #include "sim/scenario.h"
 
-// Checks of behaviour that arrives with the flight and vitals work. Each is written and ready;
-// set it to true when that work is in the build (until then the host reports it as pending).
-static const bool kVitalsLanded = true; // invincibility and MaxHealth in every powered frame
-static const bool kFlightLanded = true; // take-off natives on the ascend key
-
-static const char* const kBanner = "VANTOREX RDR by OSKELD  //  F5 = POWER UP";
 static const char* const kAsiName = "VantorexRDR_v1.36.asi";
 static const char* const kHookName = "ScriptHookRDR2.dll";
+static const char* const kReportName = "VantorexRDR_diag.txt";
 static const unsigned kRegisterWaitMs = 10000;
 static const int kHangSeconds = 30;
 
 // ---- Checks and failure reports ------------------------------------------------------------
 
-enum CheckId { kRegister, kDiag, kBannerCheck, kPowerKey, kVitals, kTakeoff, kCheckCount };
+enum CheckId { kRegister, kDiag, kCheckCount };
 
 struct Check {
     const char* what;
-    bool pending; // behaviour not in the build yet: reported, not run
     int runs;
     int fails;
-    std::string first; // the first failure, with its frame
+    std::string first; // the first failure
 };
 
 static Check gChecks[kCheckCount] = {
-    {"registers once, from its own start-up thread, with its module handle", false, 0, 0, ""},
-    {"diagnostic report: exact lines, beside the executable, on the first frame", false, 0, 0, ""},
-    {"banner drawn in every frame while the powers are off, never while on", false, 0, 0, ""},
-    {"power key through SendInput: one switch per press, with its message", false, 0, 0, ""},
-    {"vitals: invincible and MaxHealth from the settings file in every powered frame", !kVitalsLanded, 0, 0,
+    {"registers once, from its own start-up thread, with its module handle", 0, 0, ""},
+    {"diagnostic report: beside the executable on the first frame, CR LF line ends, the real folders", 0, 0,
      ""},
-    {"take-off on the ascend key: clear tasks, hide request, upward velocity", !kFlightLanded, 0, 0, ""},
 };
 
 static std::string Fmt(const char* fmt, ...) {
@@ -427,351 +418,96 @@ static HMODULE LoadHook() {
     return h;
 }
 
-// ---- What the scenario implies ---------------------------------------------------------------
+// ---- Media commands through the hook -------------------------------------------------------
 
-// The settings the checks depend on, read from the scenario's settings-file lines the way the
-// plugin reads them: the first word on each side of the first '=', the later line winning.
-struct Expected {
-    int toggleKey = VK_F5; // KeySuit
-    int flyKey = VK_SPACE; // KeyFly
-    int maxHealth = 2000;  // MaxHealth
-    int invincible = 1;    // Invincible
-};
-
-static bool IniValue(const sim::Scenario& sc, const char* key, std::string* value) {
-    bool found = false;
-    for (const std::string& line : sc.ini) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        char k[256] = "", v[256] = "";
-        if (sscanf(line.substr(0, eq).c_str(), "%255s", k) != 1 || strcmp(k, key) != 0) continue;
-        if (sscanf(line.substr(eq + 1).c_str(), "%255s", v) != 1) continue;
-        *value = v;
-        found = true;
-    }
-    return found;
-}
-
-static Expected ReadExpected(const sim::Scenario& sc) {
-    Expected e;
-    std::string v;
-    if (IniValue(sc, "KeySuit", &v) && !(e.toggleKey = sim::ScenarioKey(v)))
-        Fatal("the host cannot tell which key KeySuit=" + v + " means");
-    if (IniValue(sc, "KeyFly", &v) && !(e.flyKey = sim::ScenarioKey(v)))
-        Fatal("the host cannot tell which key KeyFly=" + v + " means");
-    if (IniValue(sc, "MaxHealth", &v)) e.maxHealth = atoi(v.c_str());
-    if (IniValue(sc, "Invincible", &v)) e.invincible = atoi(v.c_str());
-    // The report check expects the beam settings at their defaults.
-    static const char* const beam[] = {"BeamTwinMode", "EyeSide",      "EyeFwd",       "EyeUp",
-                                       "BeamMaxLen",   "BeamMinLen",   "BeamFixedLen", "HeatRange",
-                                       "BeamLights",   "EyeFrontOnly", "EyeBoneSpace"};
-    for (const char* k : beam)
-        if (IniValue(sc, k, &v))
-            Fatal(Fmt("%s sets %s: end-to-end scenarios keep the beam settings at their "
-                      "defaults, which the report check expects",
-                      sc.path.c_str(), k));
-    return e;
-}
-
-// ---- Frame checks ----------------------------------------------------------------------------
-
-struct CallRec {
-    uint64_t hash;
-    std::vector<uint64_t> args;
-};
-struct TextRec {
-    std::string text;
-    float x, y;
-    int rgba[4];
-};
-
-static std::vector<CallRec> FrameCalls() {
-    std::vector<CallRec> out;
-    int n = VxE2eCallCount();
-    for (int i = 0; i < n; ++i) {
-        CallRec c;
-        unsigned long long h = 0, a[32];
-        int argc = VxE2eCall(i, &h, a, 32);
-        c.hash = h;
-        c.args.assign(a, a + (argc < 32 ? argc : 32));
-        out.push_back(c);
-    }
-    return out;
-}
-
-static std::vector<TextRec> FrameTexts() {
-    std::vector<TextRec> out;
-    int n = VxE2eTextCount();
-    for (int i = 0; i < n; ++i) {
-        TextRec t;
-        char buf[512];
-        float xy[2];
-        VxE2eText(i, buf, sizeof buf, xy, t.rgba);
-        t.text = buf;
-        t.x = xy[0];
-        t.y = xy[1];
-        out.push_back(t);
-    }
-    return out;
-}
-
-static float ArgFloat(uint64_t a) {
-    uint32_t u = (uint32_t)a;
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
-
-static bool Near(float a, float b) {
-    return a - b < 1e-4f && b - a < 1e-4f;
-}
-
-static int CountText(const std::vector<TextRec>& texts, const char* text, float x, float y, int r, int g,
-                     int b, int a) {
-    int n = 0;
-    for (const TextRec& t : texts)
-        if (t.text == text && Near(t.x, x) && Near(t.y, y) && t.rgba[0] == r && t.rgba[1] == g &&
-            t.rgba[2] == b && t.rgba[3] == a)
-            ++n;
-    return n;
-}
-
-static bool Drew(const std::vector<TextRec>& texts, const char* text) {
-    for (const TextRec& t : texts)
-        if (t.text == text) return true;
-    return false;
-}
-
-// Calls of hash whose first arguments are exactly want (ints, as pushed).
-static int CountCalls(const std::vector<CallRec>& calls, uint64_t hash, std::vector<uint64_t> want) {
-    int n = 0;
-    for (const CallRec& c : calls)
-        if (c.hash == hash && c.args.size() >= want.size() &&
-            std::equal(want.begin(), want.end(), c.args.begin()))
-            ++n;
-    return n;
-}
-
-static int CountHash(const std::vector<CallRec>& calls, uint64_t hash) {
-    int n = 0;
-    for (const CallRec& c : calls)
-        n += c.hash == hash;
-    return n;
-}
-
-struct Model {
-    bool on = false;            // the powers, as the presses imply
-    bool toggleWasDown = false; // the power key at the last frame
-    bool flyWasDown = false;
-    bool tookOff = false;
-    int presses = 0;
-};
-
-static void CheckFrame(int f, const Expected& ex, Model& m, bool seated) {
-    std::vector<TextRec> texts = FrameTexts();
-    std::vector<CallRec> calls = FrameCalls();
-    const uint64_t player = (uint32_t)VxE2ePlayerHandle();
-
-    // The plugin tests the power key once per frame, before anything else that reads keys.
-    bool toggleDown = gKeyDown[ex.toggleKey & 0xFF];
-    bool switched = toggleDown && !m.toggleWasDown;
-    m.toggleWasDown = toggleDown;
-    if (switched) {
-        m.on = !m.on;
-        ++m.presses;
-        const char* msg = m.on ? "VANTOREX: ACTIVE" : "VANTOREX: OFF";
-        int drawn = CountText(texts, msg, 0.42f, 0.40f, 235, 50, 40, 235);
-        Expect(kPowerKey, drawn == 1,
-               Fmt("frame %d: the power key went down, but \"%s\" was drawn %d times at (0.42, 0.40) in "
-                   "(235, 50, "
-                   "40, 235), not once",
-                   f, msg, drawn));
-        Say(Fmt("  frame %5d  powers %s", f, m.on ? "ON" : "OFF"));
-    } else {
-        // The message lasts 2500 ms after a switch; it never shows the other state.
-        const char* wrong = m.on ? "VANTOREX: OFF" : "VANTOREX: ACTIVE";
-        Expect(kPowerKey, !Drew(texts, wrong) && (m.presses > 0 || !Drew(texts, "VANTOREX: OFF")),
-               Fmt("frame %d: powers %s after %d presses, yet \"%s\" was drawn", f, m.on ? "on" : "off",
-                   m.presses, Drew(texts, wrong) ? wrong : "VANTOREX: OFF"));
-    }
-
-    int banners = CountText(texts, kBanner, 0.36f, 0.015f, 235, 50, 40, 190);
-    int anyBanner = 0;
-    for (const TextRec& t : texts)
-        anyBanner += t.text == kBanner;
-    if (!m.on)
-        Expect(
-            kBannerCheck, banners == 1 && anyBanner == 1,
-            Fmt("frame %d: powers off, banner drawn %d times, %d of them at (0.36, 0.015) in (235, 50, 40, "
-                "190); expected once there",
-                f, anyBanner, banners));
-    else
-        Expect(kBannerCheck, anyBanner == 0, Fmt("frame %d: powers on, yet the banner was drawn", f));
-
-    if (!gChecks[kVitals].pending) {
-        if (m.on) {
-            int maxH = CountCalls(calls, N_SET_MAX_HEALTH, {player, (uint32_t)ex.maxHealth});
-            int inv = CountCalls(calls, N_SET_INVINCIBLE, {player, (uint32_t)ex.invincible});
-            Expect(kVitals, maxH == 1 && CountHash(calls, N_SET_MAX_HEALTH) == 1 && inv == 1,
-                   Fmt("frame %d: powers on; expected max health (player, %d) and invincibility (player, %d) "
-                       "once each; got %d of %d max-health calls and %d invincibility calls",
-                       f, ex.maxHealth, ex.invincible, maxH, CountHash(calls, N_SET_MAX_HEALTH), inv));
-        } else {
-            Expect(kVitals, CountHash(calls, N_SET_MAX_HEALTH) == 0,
-                   Fmt("frame %d: powers off, yet the max-health native was called", f));
+// The .asi calls winmm's mciSendStringA itself. Its import slot is pointed at the hook's
+// VxE2eMciSendStringA, which passes each command on and records it with its answer. The
+// start-up thread plays no sound, so the slot is changed before any command is sent.
+static bool RouteMedia(HMODULE asi) {
+    const char* base = (const char*)asi;
+    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)base;
+    const IMAGE_NT_HEADERS64* nt = (const IMAGE_NT_HEADERS64*)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return false;
+    for (const IMAGE_IMPORT_DESCRIPTOR* d = (const IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress);
+         d->Name; ++d) {
+        if (_stricmp(base + d->Name, "WINMM.dll") != 0 || !d->OriginalFirstThunk) continue;
+        const IMAGE_THUNK_DATA64* names = (const IMAGE_THUNK_DATA64*)(base + d->OriginalFirstThunk);
+        IMAGE_THUNK_DATA64* slots = (IMAGE_THUNK_DATA64*)(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (names->u1.Ordinal & IMAGE_ORDINAL_FLAG64) continue;
+            const IMAGE_IMPORT_BY_NAME* n = (const IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData);
+            if (strcmp((const char*)n->Name, "mciSendStringA") != 0) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old))
+                return false;
+            slots->u1.Function = (ULONGLONG)(uintptr_t)VxE2eMciSendStringA;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
         }
     }
-
-    bool flyDown = gKeyDown[ex.flyKey & 0xFF];
-    bool flyPressed = flyDown && !m.flyWasDown;
-    m.flyWasDown = flyDown;
-    if (!gChecks[kTakeoff].pending && m.on && flyPressed && !m.tookOff && !seated) {
-        m.tookOff = true;
-        // The hide request may come twice: at take-off and from the first refresh.
-        int clear = CountCalls(calls, N_CLEAR_TASKS_NOW, {player, 0, 1});
-        int hide = CountCalls(calls, N_HIDE_REQUEST, {player, 2, 1});
-        float vz = 0;
-        int vel = 0;
-        for (const CallRec& c : calls)
-            if (c.hash == N_SET_VELOCITY && c.args.size() == 4 && c.args[0] == player) {
-                ++vel;
-                vz = ArgFloat(c.args[3]);
-            }
-        Expect(
-            kTakeoff, clear >= 1 && hide >= 1 && vel >= 1 && vz > 0.0f,
-            Fmt("frame %d: ascend key pressed on the ground with the powers on; expected clear tasks "
-                "(player, "
-                "0, 1), hide request (player, 2, 1) and an upward velocity; got %d, %d and %d velocity calls "
-                "(last z %.2f)",
-                f, clear, hide, vel, vz));
-        Say(Fmt("  frame %5d  take-off: velocity z %.2f m/s", f, vz));
-    }
+    return false;
 }
 
 // ---- The diagnostic report -------------------------------------------------------------------
 
-static std::string ExpectedReport(const sim::Scenario& sc, const std::string& asiPath, int gameTimer) {
-    std::string r;
-    r += "=== VANTOREX RDR v1.36 DIAGNOSTIC ===\n\n";
-    r += "GAME WORKING DIR : " + gWorkDir + "\n";
-    r += "ASI PATH         : " + asiPath + "\n";
-    r += "GAME FOLDER      : " + gExeDir + "\n";
-    r += std::string("INI LOADED       : ") +
-         (sc.ini.empty() ? "NO  <-- running on built-in defaults!" : "YES") + "\n";
-    r += "INI PATH         : " + gExeDir + "\\VantorexRDR.ini\n";
-    r += "\n--- BEAM SETTINGS IN EFFECT ---\n";
-    r += "BeamTwinMode     : 1  (1=true parallel, 0=converge)\n";
-    r += "EyeSide/Fwd/Up   : 0.035 / 0.130 / -0.030\n";
-    r += "BeamMaxLen       : 45.0   BeamMinLen: 0.0   BeamFixedLen: 0.0\n";
-    r += "HeatRange        : 45.0\n";
-    r += "BeamLights       : 0   EyeFrontOnly: 0   EyeBoneSpace: 0\n";
-    r += "SCRIPT RUNNING   : YES (tick loop alive)\n";
-    r += Fmt("PLAYER_PED_ID    : %d  (0 = native problem)\n", VxE2ePlayerHandle());
-    r += Fmt("GAME_TIMER       : %d  (should grow between runs)\n", gameTimer);
-    r += Fmt("PLAYER COORDS    : %.1f %.1f %.1f  (0,0,0 = native problem)\n", sc.player.x, sc.player.y,
-             sc.player.z);
-    r += "VANTOREX         : OFF\n";
-    r += "\nIf SCRIPT RUNNING = NO -> registration issue.\n";
-    r += "If coords/ped are zero -> native invoker/hash issue.\n";
-    // Written in text mode on Windows: every line ends in CR LF.
-    std::string crlf;
-    for (char c : r) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
-}
-
-static std::string Visible(const std::string& s) {
-    std::string o;
-    for (char c : s)
-        o += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return o;
-}
-
-// The first line where got differs from want, both shown with their line ends.
-static std::string FirstDifference(const std::string& want, const std::string& got) {
-    size_t i = 0, line = 1, start = 0;
-    while (i < want.size() && i < got.size() && want[i] == got[i]) {
-        if (want[i] == '\n') ++line, start = i + 1;
-        ++i;
-    }
-    size_t we = want.find('\n', start), ge = got.find('\n', start);
-    return Fmt(
-        "line %zu: expected \"%s\", got \"%s\"", line,
-        Visible(want.substr(start, we == std::string::npos ? std::string::npos : we + 1 - start)).c_str(),
-        Visible(got.substr(start, ge == std::string::npos ? std::string::npos : ge + 1 - start)).c_str());
-}
-
-static void CheckReport(const sim::Scenario& sc, const std::string& asiPath, int gameTimer) {
-    std::string path = gExeDir + "\\VantorexRDR_diag.txt";
+// What only the Windows build can show about the report: it is written beside the executable
+// (not in the working folder) at the first frame, in text mode (every line ends in CR LF), with
+// the real folders in its path lines. Its other bytes are compared with the Linux build's
+// report through the recordings.
+static void CheckReport() {
+    std::string path = gExeDir + "\\" + kReportName;
     std::string got;
     if (!ReadBytes(path, &got)) {
         Expect(kDiag, false, "no " + path + " after the first frame");
         return;
     }
-    std::string want = ExpectedReport(sc, asiPath, gameTimer);
-    Expect(kDiag, got == want, "the report differs at " + FirstDifference(want, got));
+    for (size_t i = 0; i < got.size(); ++i) {
+        bool lf = got[i] == '\n', cr = got[i] == '\r';
+        if ((lf && (i == 0 || got[i - 1] != '\r')) || (cr && (i + 1 >= got.size() || got[i + 1] != '\n'))) {
+            Expect(kDiag, false, Fmt("byte %zu of the report is a line end other than CR LF", i));
+            break;
+        }
+    }
+    const std::string lines[] = {
+        "GAME WORKING DIR : " + gWorkDir + "\r\n",
+        "ASI PATH         : " + gExeDir + "\\" + kAsiName + "\r\n",
+        "GAME FOLDER      : " + gExeDir + "\r\n",
+        "INI PATH         : " + gExeDir + "\\VantorexRDR.ini\r\n",
+    };
+    for (const std::string& l : lines)
+        Expect(kDiag, got.find(l) != std::string::npos,
+               "the report lacks the line \"" + l.substr(0, l.size() - 2) + "\" (CR LF)");
     if (_stricmp(gWorkDir.c_str(), gExeDir.c_str()) != 0)
-        Expect(kDiag, !Exists(gWorkDir + "\\VantorexRDR_diag.txt"),
+        Expect(kDiag, !Exists(gWorkDir + "\\" + kReportName),
                "a report was also written in the working folder");
 }
 
 // ---- Main ------------------------------------------------------------------------------------
 
-// What the timed lines of the scenario have set so far.
-struct Play {
-    float frameTime = 0.016f; // s
-    bool vehicle = false, mount = false;
-    bool listHud = false; // print the texts of the coming frame
-};
-
-static void ApplyEvent(const sim::ScenarioEvent& e, int f, Play& p) {
-    switch (e.kind) {
-    case sim::ScenarioEvent::Press:
-    case sim::ScenarioEvent::Release: {
-        bool down = e.kind == sim::ScenarioEvent::Press;
-        SendKey(e.key, down, e.text);
-        Say(Fmt("  frame %5d  %s %s", f, down ? "press  " : "release", e.text.c_str()));
-        break;
-    }
-    case sim::ScenarioEvent::Camera:
-        VxE2eSetCamera(e.a, e.b);
-        break;
-    case sim::ScenarioEvent::FrameTime:
-        p.frameTime = e.a;
-        VxE2eSetFrameTime(e.a);
-        break;
-    case sim::ScenarioEvent::Vehicle:
-    case sim::ScenarioEvent::Mount:
-        (e.kind == sim::ScenarioEvent::Vehicle ? p.vehicle : p.mount) = e.a != 0;
-        VxE2eSetSeat(p.vehicle, p.mount);
-        break;
-    case sim::ScenarioEvent::Note:
-        Say(Fmt("  frame %5d  note: %s", f, e.text.c_str()));
-        break;
-    case sim::ScenarioEvent::Hud:
-        p.listHud = true;
-        break;
-    case sim::ScenarioEvent::Snapshot:
-        break; // pictures are the Linux player's
-    }
+static int OnKey(void*, int vk, int down, const char* name, int frame) {
+    SendKey(vk, down != 0, name);
+    Say(Fmt("  frame %5d  %s %s", frame, down ? "press  " : "release", name));
+    InterlockedIncrement(&gBeat);
+    return 1;
 }
 
-static void ListHud(int f) {
-    for (const TextRec& t : FrameTexts())
-        Say(Fmt("  frame %5d  text \"%s\" at (%.3f, %.3f)", f, t.text.c_str(), t.x, t.y));
+static int OnFrame(void*, int frame, int) {
+    gFrameIndex = frame;
+    InterlockedIncrement(&gBeat);
+    if (frame == 0) CheckReport();
+    return 1;
 }
 
-static int Report(int frames, double seconds, long calls) {
+static void OnSay(void*, const char* line) {
+    Say(line);
+}
+
+static int Report(int frames, double seconds) {
     int failed = 0;
     Say("");
     for (const Check& c : gChecks) {
-        if (c.pending) {
-            Say(Fmt("  PENDING %s (not in this build yet)", c.what));
-        } else if (c.runs == 0) {
-            Say(Fmt("  n/a     %s (not exercised by this scenario)", c.what));
-        } else if (c.fails == 0) {
+        if (c.fails == 0) {
             Say(Fmt("  ok      %s (%d checks)", c.what, c.runs));
         } else {
             ++failed;
@@ -779,8 +515,8 @@ static int Report(int frames, double seconds, long calls) {
                     c.first.c_str()));
         }
     }
-    Say(Fmt("\n%d frames in %.2f s (%.3f ms per frame, %.1f natives per frame)", frames, seconds,
-            frames ? seconds * 1000.0 / frames : 0.0, frames ? (double)calls / frames : 0.0));
+    Say(Fmt("\n%d frames in %.2f s (%.3f ms per frame); recording hash %016llx", frames, seconds,
+            frames ? seconds * 1000.0 / frames : 0.0, VxE2eRecordingHash()));
     Say(failed ? "FAILED" : "PASSED");
     return failed ? 1 : 0;
 }
@@ -788,14 +524,13 @@ static int Report(int frames, double seconds, long calls) {
 int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(OnFault);
-    if (argc != 2) {
-        fprintf(stderr, "usage: vantorex-host.exe SCENARIO\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: vantorex-host.exe SCENARIO RECORDING\n");
         return 2;
     }
     sim::Scenario sc;
     std::string err;
     if (!sim::ParseScenario(argv[1], &sc, &err)) Fatal(err);
-    Expected ex = ReadExpected(sc);
     gExeDir = ExeDir();
     gWorkDir = WorkDir();
     std::string asiPath = gExeDir + "\\" + kAsiName;
@@ -809,13 +544,6 @@ int main(int argc, char** argv) {
 
     gPhase = "loading the hook";
     HMODULE hook = LoadHook();
-    VxE2eSetFrameTime(sc.frameTime);
-    VxE2eSetTextureLoad(sc.txdLoadRequests);
-    VxE2eSetPlayer(sc.player.x, sc.player.y, sc.player.z);
-    for (const sim::ScenarioEntity& e : sc.entities)
-        VxE2eAddEntity(e.wagon, e.pos.x, e.pos.y, e.pos.z, e.health);
-    for (const sim::ScenarioBox& b : sc.boxes)
-        VxE2eAddBox(b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z);
 
     gPhase = "checking the imports of the .asi";
     std::vector<std::string> problems = ImportProblems(asiPath, hook);
@@ -829,6 +557,7 @@ int main(int argc, char** argv) {
     gPhase = "loading the .asi";
     HMODULE asi = LoadLibraryA(asiPath.c_str());
     if (!asi) Fatal(Fmt("LoadLibraryA(%s) failed with error %lu", asiPath.c_str(), GetLastError()));
+    if (!RouteMedia(asi)) Fatal(Fmt("%s does not import mciSendStringA from WINMM.dll", kAsiName));
     gPhase = "waiting for scriptRegister";
     if (!VxE2eWaitRegistered(kRegisterWaitMs))
         Fatal(Fmt("the plugin did not call scriptRegister within %u ms of loading", kRegisterWaitMs));
@@ -837,38 +566,18 @@ int main(int argc, char** argv) {
            Fmt("scriptRegister was given module %p, the .asi is %p", VxE2eRegisteredModule(), (void*)asi));
     Expect(kRegister, VxE2eRegisterThread() != GetCurrentThreadId(),
            "scriptRegister was called on the loader's thread, not on the start-up thread");
-    Expect(kDiag, !Exists(gExeDir + "\\VantorexRDR_diag.txt"),
-           "the report was written before the first frame");
+    Expect(kDiag, !Exists(gExeDir + "\\" + kReportName), "the report was written before the first frame");
 
     gPhase = "playing frames";
-    Model m;
-    Play play;
-    play.frameTime = sc.frameTime;
-    size_t next = 0;
-    double t = 0, duration = sc.Duration();
-    int frames = 0;
-    long calls = 0;
+    VxE2eCallbacks cb = {nullptr, OnKey, OnFrame, OnSay};
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
-    for (int f = 0; t < duration - 1e-9; ++f) {
-        while (next < sc.events.size() && sc.events[next].t <= t + 1e-9)
-            ApplyEvent(sc.events[next++], f, play);
-        int gameTimer = VxE2eNow();
-        gFrameIndex = f;
-        if (!VxE2eFrame()) Fatal(Fmt("frame %d: %s", f, VxE2eFailure()));
-        InterlockedIncrement(&gBeat);
-        calls += VxE2eCallCount();
-        if (f == 0) CheckReport(sc, asiPath, gameTimer);
-        CheckFrame(f, ex, m, play.vehicle || play.mount);
-        if (play.listHud) ListHud(f);
-        play.listHud = false;
-        frames = f + 1;
-        t += play.frameTime > 0 ? play.frameTime : 0.016;
-    }
+    if (!VxE2ePlay(argv[1], argv[2], &cb)) Fatal(Fmt("frame %ld: %s", (long)gFrameIndex + 1, VxE2eFailure()));
     QueryPerformanceCounter(&t1);
+    gPhase = "finishing";
     Expect(kRegister, VxE2eRegisterCount() == 1,
            Fmt("scriptRegister was called %d times, expected once", VxE2eRegisterCount()));
     ReleaseKeys();
-    return Report(frames, (double)(t1.QuadPart - t0.QuadPart) / (double)freq.QuadPart, calls);
+    return Report((int)gFrameIndex + 1, (double)(t1.QuadPart - t0.QuadPart) / (double)freq.QuadPart);
 }

@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes as a settings file. The reader must stay within its buffers,
-// terminate every text setting and never hit undefined behaviour (run under ASan + UBSan).
+// terminate every text setting, leave every decimal setting finite and never hit undefined
+// behaviour (run under ASan + UBSan).
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.type == SettingType::Text && strnlen((const char*)s.ptr, (size_t)s.size) >= (size_t)s.size)
             abort();
         if (s.type == SettingType::Key && *(int*)s.ptr == 0) abort(); // a key setting never becomes "no key"
+        if (s.type == SettingType::Float && !std::isfinite(*(float*)s.ptr))
+            abort(); // nor a float NaN or infinite
     }
     char name[64];
     size_t n = size < sizeof name - 1 ? size : sizeof name - 1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 
 #include "host/hook.h"
 #include "sim/natives.h"
+#include "sim/player.h"
 #include "sim/simhost.h"
 
 #ifndef VX_PLUGIN_PATH
@@ -31,7 +33,7 @@ namespace sim {
 
 static Paths gPaths;
 static void* gLib = nullptr;
-static int gLoadSerial = 0;
+static std::atomic<int> gLoadSerial{0};
 static void (*gEntry)() = nullptr;
 static int gRegisterCount = 0;
 static HMODULE gModule = nullptr;
@@ -68,7 +70,13 @@ enum Turn { kHost, kScript };
 static Turn gTurn = kHost;
 static bool gStopping = false;
 static bool gScriptStarted = false;
+static bool gScriptExited = false; // the script thread of this run has ended
 static pthread_t gScriptThread;
+static int gFrameTimeoutMs = 10000;
+static const int kUnloadWaitMs = 2000;
+// The load a script thread belongs to. A thread left behind by an earlier run (its script
+// never gave control back) has an older one: it may not touch this run.
+static thread_local int tRunSerial = 0;
 
 void scriptRegister(HMODULE module, void (*entry)()) {
     if (gOnRegister) gOnRegister();
@@ -80,11 +88,14 @@ void scriptRegister(HMODULE module, void (*entry)()) {
 }
 
 void scriptWait(DWORD) {
+    if (CallerAbandoned()) pthread_exit(nullptr);
     std::unique_lock<std::mutex> lk(gMu);
     gTurn = kHost;
     gCv.notify_all();
     gCv.wait(lk, [] { return gTurn == kScript || gStopping; });
     if (gStopping) {
+        gScriptExited = true;
+        gCv.notify_all();
         lk.unlock();
         pthread_exit(nullptr);
     }
@@ -94,14 +105,36 @@ namespace sim {
 
 // ---- Script thread ---------------------------------------------------------------------------
 
-static void* ScriptThread(void*) {
+bool CallerAbandoned() {
+    return tRunSerial != 0 && tRunSerial != gLoadSerial;
+}
+
+static void* ScriptThread(void* serial) {
+    tRunSerial = (int)(intptr_t)serial;
+    void (*entry)() = nullptr;
     {
         std::unique_lock<std::mutex> lk(gMu);
         gCv.wait(lk, [] { return gTurn == kScript || gStopping; });
-        if (gStopping) return nullptr;
+        if (gStopping) {
+            gScriptExited = true;
+            gCv.notify_all();
+            return nullptr;
+        }
+        entry = gEntry;
     }
-    gEntry(); // never returns: scriptWait ends the thread at unload
+    entry(); // does not return: scriptWait ends the thread at unload
+    std::lock_guard<std::mutex> lk(gMu);
+    if (!CallerAbandoned()) {
+        Fail("ScriptMain returned; it must loop for ever");
+        gScriptExited = true;
+        gTurn = kHost;
+        gCv.notify_all();
+    }
     return nullptr;
+}
+
+void SetFrameTimeout(int ms) {
+    gFrameTimeoutMs = ms > 0 ? ms : 10000;
 }
 
 // ---- Load, frame, unload -----------------------------------------------------------------------
@@ -138,7 +171,7 @@ static std::string PluginPath() {
 
 static std::string CopyPlugin(const std::string& dir) {
     std::string dst =
-        dir + "/vantorex-" + std::to_string(getpid()) + "-" + std::to_string(gLoadSerial) + ".so";
+        dir + "/vantorex-" + std::to_string(getpid()) + "-" + std::to_string(gLoadSerial.load()) + ".so";
     std::ifstream in(PluginPath(), std::ios::binary);
     if (!in) return std::string();
     std::ofstream out(dst, std::ios::binary);
@@ -156,6 +189,7 @@ bool Load(const Options& opt) {
     gTurn = kHost;
     gStopping = false;
     gScriptStarted = false;
+    gScriptExited = false;
     ResetWin32();
 
     char tmpl[] = "/tmp/vxsim-XXXXXX";
@@ -174,6 +208,7 @@ bool Load(const Options& opt) {
         WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
     if (opt.iniInGame) WriteText(gPaths.game + "/VantorexRDR.ini", opt.iniGame);
     if (opt.iniInWork) WriteText(gPaths.work + "/VantorexRDR.ini", opt.iniWork);
+    if (opt.iniFolderInGame) mkdir((gPaths.game + "/VantorexRDR.ini").c_str(), 0755);
     std::string gameSeen = opt.gameFolderUnwritable ? gPaths.root + "/missing/game" : gPaths.game;
     gPaths.gameWin = WinPath(gameSeen);
     gPaths.workWin = WinPath(gPaths.work);
@@ -226,15 +261,17 @@ bool Frame() {
         std::unique_lock<std::mutex> lk(gMu);
         if (!gScriptStarted) {
             gScriptStarted = true;
-            pthread_create(&gScriptThread, nullptr, ScriptThread, nullptr);
+            pthread_create(&gScriptThread, nullptr, ScriptThread, (void*)(intptr_t)gLoadSerial.load());
         }
         SetInPluginFrame(true);
         gTurn = kScript;
         gCv.notify_all();
-        bool yielded = gCv.wait_for(lk, std::chrono::seconds(10), [] { return gTurn == kHost; });
+        bool yielded =
+            gCv.wait_for(lk, std::chrono::milliseconds(gFrameTimeoutMs), [] { return gTurn == kHost; });
         SetInPluginFrame(false);
         if (!yielded) {
-            Fail("the script did not yield within 10 s (frame " + std::to_string(fr.index) + ")");
+            Fail("the script did not yield within " + std::to_string(gFrameTimeoutMs) + " ms (frame " +
+                 std::to_string(fr.index) + ")");
             return false;
         }
     }
@@ -249,18 +286,30 @@ bool Frames(int n) {
     return true;
 }
 
+// A script that never calls scriptWait again cannot be stopped from outside: its thread is
+// left to itself (it may no longer touch the host, see CallerAbandoned) and its copy of the
+// library stays mapped, since unmapping code that still runs would crash the host.
 void Unload() {
+    bool abandoned = false;
     if (gScriptStarted) {
-        {
-            std::lock_guard<std::mutex> lk(gMu);
-            gStopping = true;
-            gCv.notify_all();
+        std::unique_lock<std::mutex> lk(gMu);
+        gStopping = true;
+        gCv.notify_all();
+        bool ended = gCv.wait_for(lk, std::chrono::milliseconds(kUnloadWaitMs), [] { return gScriptExited; });
+        lk.unlock();
+        if (ended) {
+            pthread_join(gScriptThread, nullptr);
+        } else {
+            abandoned = true;
+            pthread_detach(gScriptThread);
+            Fail("unloading: the script did not give control back within " + std::to_string(kUnloadWaitMs) +
+                 " ms (it never called scriptWait again); its thread is left running and its library loaded");
         }
-        pthread_join(gScriptThread, nullptr);
         gScriptStarted = false;
     }
+    ++gLoadSerial; // threads of this run are now strangers to the host
     if (gLib) {
-        dlclose(gLib);
+        if (!abandoned) dlclose(gLib);
         gLib = nullptr;
     }
     gEntry = nullptr;
@@ -268,6 +317,12 @@ void Unload() {
         std::error_code ec; // a leftover temporary folder is harmless
         std::filesystem::remove_all(gPaths.root, ec);
     }
+}
+
+void WatchLoadedRun(PlayHost* host) {
+    host->folders = {gPaths.gameWin, gPaths.workWin};
+    host->watched = {{HostPath(gPaths.gameWin) + "/VantorexRDR_diag.txt", "game"},
+                     {gPaths.work + "/VantorexRDR_diag.txt", "work"}};
 }
 
 void OnRegister(void (*fn)()) {

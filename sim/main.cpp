@@ -1,6 +1,8 @@
 // vantorex-sim: plays a scenario file in the simulated host and prints a readable timeline:
 // power state, mode, messages, sounds, files written, and at the end the frames run, natives
-// per frame and plugin time per frame. Snapshot lines write SVG pictures of the screen.
+// per frame, plugin time per frame and the hash of the recording. Snapshot lines write SVG
+// pictures of the screen; --record writes the canonical recording (sim/recording.h), and
+// --compare tells whether two recordings agree.
 
 #include <sys/stat.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/player.h"
+#include "sim/recording.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
 #include "sim/snapshot.h"
@@ -21,9 +25,12 @@ using namespace sim;
 namespace {
 
 void Usage() {
-    fprintf(stderr, "usage: vantorex-sim SCENARIO [--out DIR] [--snapshot T FILE.svg]... [--quiet]\n"
-                    "  plays SCENARIO (see scenarios/README.md) and prints a timeline;\n"
-                    "  snapshots are written into DIR (default: out)\n");
+    fprintf(stderr,
+            "usage: vantorex-sim SCENARIO [--out DIR] [--snapshot T FILE.svg]... [--record FILE] [--quiet]\n"
+            "       vantorex-sim --compare RECORDING RECORDING\n"
+            "  plays SCENARIO (see scenarios/README.md) and prints a timeline;\n"
+            "  snapshots are written into DIR (default: out), the recording into FILE;\n"
+            "  --compare names the first frame and call where two recordings differ\n");
 }
 
 // Message spots of the screen: the banner, the power message and the message line.
@@ -48,10 +55,6 @@ struct Watch {
     long diagStamp[2] = {0, 0};
     std::vector<std::pair<bool, bool>> body; // per entity: pinned, ragdoll
 };
-
-double Secs(int ms0, int now) {
-    return (now - ms0) / 1000.0;
-}
 
 void Line(double t, int frame, const std::string& what) {
     printf("%8.3fs  #%-5d %s\n", t, frame, what.c_str());
@@ -191,23 +194,111 @@ void PrintHud(const FrameRec& f, double t) {
                ti.text.c_str());
 }
 
+// --compare A B: 0 when the recordings agree (floats within the tolerance), 1 when they
+// differ, 2 when one cannot be read.
+int CompareFiles(const char* a, const char* b) {
+    FILE* fa = fopen(a, "rb");
+    FILE* fb = fopen(b, "rb");
+    if (!fa || !fb) {
+        fprintf(stderr, "vantorex-sim: cannot read the recording %s\n", !fa ? a : b);
+        if (fa) fclose(fa);
+        if (fb) fclose(fb);
+        return 2;
+    }
+    std::string report;
+    bool same = CompareRecordings(fa, a, fb, b, &report);
+    fclose(fa);
+    fclose(fb);
+    if (same) {
+        printf("vantorex-sim: %s and %s agree (floats within %g + %g x their size)\n", a, b, kFloatAbs,
+               kFloatRel);
+        return 0;
+    }
+    printf("vantorex-sim: %s", report.c_str());
+    return 1;
+}
+
+struct Cli {
+    std::string path;
+    std::string outDir;
+    bool quiet = false;
+    Watch watch;
+    std::vector<std::string> written;
+    bool ok = true;
+};
+
+bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double t) {
+    Cli& cli = *(Cli*)ctx;
+    W().keys[e.key & 0xFF] = e.kind == ScenarioEvent::Press;
+    if (!cli.quiet)
+        Line(t, frame, std::string(e.kind == ScenarioEvent::Press ? "press " : "release ") + e.text);
+    return true;
+}
+
+bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const ScenarioEvent*>& after) {
+    Cli& cli = *(Cli*)ctx;
+    World& w = W();
+    if (!cli.quiet) {
+        Report(f, t, cli.watch);
+        ReportBodies(f, t, cli.watch);
+    }
+    for (const ScenarioEvent* e : after) {
+        if (e->kind == ScenarioEvent::Snapshot) {
+            std::string file = cli.outDir + "/" + e->text;
+            const Entity& pl = w.Player();
+            float speed = std::sqrt(pl.vel.x * pl.vel.x + pl.vel.y * pl.vel.y + pl.vel.z * pl.vel.z);
+            char cap[200];
+            snprintf(cap, sizeof cap, "%s  t=%.3fs  frame %d  |  player %.1f m above the ground, %.1f m/s",
+                     cli.path.c_str(), t, f.index, pl.pos.z - w.GroundAt(pl.pos.x, pl.pos.y, pl.pos.z),
+                     speed);
+            if (WriteSnapshot(f, w, file, cap)) {
+                cli.written.push_back(file);
+                if (!cli.quiet) Line(t, f.index, "snapshot " + e->text);
+            } else {
+                fprintf(stderr, "vantorex-sim: cannot write %s\n", file.c_str());
+                cli.ok = false;
+            }
+        } else if (e->kind == ScenarioEvent::Hud) {
+            PrintHud(f, t);
+        } else if (e->kind == ScenarioEvent::Note && !cli.quiet) {
+            Line(t, f.index, "-- " + e->text);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string path, outDir = "out";
-    bool quiet = false;
+    Cli cli;
+    cli.outDir = "out";
+    std::string recordPath;
     std::vector<ScenarioEvent> extra;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) {
-            outDir = argv[++i];
+        if (a == "--compare" && argc == 4 && i == 1) {
+            return CompareFiles(argv[2], argv[3]);
+        } else if (a == "--out" && i + 1 < argc) {
+            cli.outDir = argv[++i];
+            if (cli.outDir.empty()) {
+                fprintf(stderr, "vantorex-sim: --out needs a folder name\n");
+                return 2;
+            }
+        } else if (a == "--record" && i + 1 < argc) {
+            recordPath = argv[++i];
         } else if (a == "--snapshot" && i + 2 < argc) {
+            // The same checks as a snapshot line of a scenario file.
             ScenarioEvent e;
-            char* end = nullptr;
-            e.t = strtod(argv[i + 1], &end);
-            if (*end != 0 || e.t < 0) {
-                fprintf(stderr, "vantorex-sim: --snapshot expects a time in seconds, got '%s'\n",
-                        argv[i + 1]);
+            if (!ScenarioTime(argv[i + 1], &e.t)) {
+                fprintf(stderr, "vantorex-sim: --snapshot expects a time in seconds from 0 to %g, got '%s'\n",
+                        kScenarioMaxSeconds, argv[i + 1]);
+                return 2;
+            }
+            if (!SnapshotName(argv[i + 2])) {
+                fprintf(stderr,
+                        "vantorex-sim: --snapshot expects a plain file name ending in .svg (it goes into the "
+                        "output folder), got '%s'\n",
+                        argv[i + 2]);
                 return 2;
             }
             e.kind = ScenarioEvent::Snapshot;
@@ -215,24 +306,24 @@ int main(int argc, char** argv) {
             extra.push_back(e);
             i += 2;
         } else if (a == "--quiet") {
-            quiet = true;
+            cli.quiet = true;
         } else if (a == "-h" || a == "--help") {
             Usage();
             return 0;
-        } else if (path.empty() && a[0] != '-') {
-            path = a;
+        } else if (cli.path.empty() && !a.empty() && a[0] != '-') {
+            cli.path = a;
         } else {
             Usage();
             return 2;
         }
     }
-    if (path.empty()) {
+    if (cli.path.empty()) {
         Usage();
         return 2;
     }
     Scenario sc;
     std::string err;
-    if (!ParseScenario(path, &sc, &err)) {
+    if (!ParseScenario(cli.path, &sc, &err)) {
         fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
         return 2;
     }
@@ -240,107 +331,41 @@ int main(int argc, char** argv) {
         sc.events.push_back(e);
     std::stable_sort(sc.events.begin(), sc.events.end(),
                      [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.t < b.t; });
-    mkdir(outDir.c_str(), 0755);
+    mkdir(cli.outDir.c_str(), 0755);
     // The host changes into its own working directory when the plugin loads.
-    if (char* abs = realpath(outDir.c_str(), nullptr)) {
-        outDir = abs;
+    char* abs = realpath(cli.outDir.c_str(), nullptr);
+    struct stat st;
+    if (!abs || stat(abs, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "vantorex-sim: cannot make the output folder %s\n", cli.outDir.c_str());
         free(abs);
+        return 2;
     }
-    std::string shownDir = outDir;
+    cli.outDir = abs;
+    free(abs);
+    FILE* record = nullptr;
+    if (!recordPath.empty() && !(record = fopen(recordPath.c_str(), "wb"))) {
+        fprintf(stderr, "vantorex-sim: cannot write the recording %s\n", recordPath.c_str());
+        return 2;
+    }
 
-    Options opt;
-    opt.iniInGame = !sc.ini.empty();
-    opt.iniGame = sc.IniText();
-    if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
-    if (!Load(opt)) {
+    if (!Load(ScenarioOptions(sc))) {
         fprintf(stderr, "vantorex-sim: %s\n", Failure().c_str());
+        if (record) fclose(record);
         return 1;
     }
-    World& w = W();
-    w.frameTime = sc.frameTime;
-    w.txdLoadRequests = sc.txdLoadRequests;
-    w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
-    for (const ScenarioEntity& e : sc.entities) {
-        Vec p{e.pos.x, e.pos.y, e.pos.z};
-        if (e.wagon)
-            w.AddWagon(p);
-        else
-            w.AddPed(p, e.health);
-    }
-    for (const ScenarioBox& b : sc.boxes)
-        w.boxes.push_back({{b.min.x, b.min.y, b.min.z}, {b.max.x, b.max.y, b.max.z}});
+    SetUpWorld(sc);
 
-    printf("vantorex-sim: %s  (%.2f s, frame time %.3f s)\n", path.c_str(), sc.Duration(), sc.frameTime);
-    if (!quiet) printf("    time   frame  event\n");
-    const int t0 = w.now;
-    size_t next = 0;
-    Watch watch;
-    std::vector<std::string> written;
-    bool ok = true;
-    while (Secs(t0, w.now) <= sc.Duration() + 1e-9) {
-        double t = Secs(t0, w.now);
-        std::vector<const ScenarioEvent*> after;
-        for (; next < sc.events.size() && sc.events[next].t <= t + 1e-9; ++next) {
-            const ScenarioEvent& e = sc.events[next];
-            switch (e.kind) {
-            case ScenarioEvent::Press:
-                w.keys[e.key & 0xFF] = true;
-                break;
-            case ScenarioEvent::Release:
-                w.keys[e.key & 0xFF] = false;
-                break;
-            case ScenarioEvent::Camera:
-                w.camPitch = e.a;
-                w.camHeading = e.b;
-                break;
-            case ScenarioEvent::FrameTime:
-                w.frameTime = e.a;
-                break;
-            case ScenarioEvent::Vehicle:
-                w.inVehicle = e.a != 0;
-                break;
-            case ScenarioEvent::Mount:
-                w.onMount = e.a != 0;
-                break;
-            default:
-                after.push_back(&e);
-            }
-            if (!quiet && (e.kind == ScenarioEvent::Press || e.kind == ScenarioEvent::Release))
-                Line(t, (int)Rec().frames.size(),
-                     std::string(e.kind == ScenarioEvent::Press ? "press " : "release ") + e.text);
-        }
-        if (!Frame()) {
-            ok = false;
-            break;
-        }
-        const FrameRec& f = Rec().Last();
-        if (!quiet) {
-            Report(f, t, watch);
-            ReportBodies(f, t, watch);
-        }
-        for (const ScenarioEvent* e : after) {
-            if (e->kind == ScenarioEvent::Snapshot) {
-                std::string file = outDir + "/" + e->text;
-                const Entity& pl = w.Player();
-                float speed = std::sqrt(pl.vel.x * pl.vel.x + pl.vel.y * pl.vel.y + pl.vel.z * pl.vel.z);
-                char cap[200];
-                snprintf(cap, sizeof cap,
-                         "%s  t=%.3fs  frame %d  |  player %.1f m above the ground, %.1f m/s", path.c_str(),
-                         t, f.index, pl.pos.z - w.GroundAt(pl.pos.x, pl.pos.y, pl.pos.z), speed);
-                if (WriteSnapshot(f, w, file, cap)) {
-                    written.push_back(file);
-                    if (!quiet) Line(t, f.index, "snapshot " + e->text);
-                } else {
-                    fprintf(stderr, "vantorex-sim: cannot write %s\n", file.c_str());
-                    ok = false;
-                }
-            } else if (e->kind == ScenarioEvent::Hud) {
-                PrintHud(f, t);
-            } else if (e->kind == ScenarioEvent::Note && !quiet) {
-                Line(t, f.index, "-- " + e->text);
-            }
-        }
-    }
+    printf("vantorex-sim: %s  (%.2f s, frame time %.3f s)\n", cli.path.c_str(), sc.Duration(), sc.frameTime);
+    if (!cli.quiet) printf("    time   frame  event\n");
+    PlayHost host;
+    host.ctx = &cli;
+    host.key = OnKey;
+    host.frameDone = OnFrame;
+    WatchLoadedRun(&host);
+    host.record = record;
+    PlayResult played = PlayScenario(sc, host);
+    bool recordOk = !record || (fflush(record) == 0 && !ferror(record));
+    if (record && fclose(record) != 0) recordOk = false;
 
     const Recorder& r = Rec();
     size_t frames = 0, natives = 0, most = 0;
@@ -356,15 +381,24 @@ int main(int argc, char** argv) {
         "\nsummary: %zu frames, natives per frame %.1f mean / %zu most, plugin time per frame %.3f ms mean / "
         "%.3f ms most\n",
         frames, frames ? (double)natives / frames : 0.0, most, frames ? ms / frames : 0.0, msMost);
-    if (!written.empty()) {
+    printf("recording hash: %016llx%s\n", (unsigned long long)played.hash,
+           played.ok ? "" : " (of the frames played before the run stopped)");
+    if (!cli.written.empty()) {
         printf("snapshots (open them in a browser):\n");
-        for (const std::string& s : written)
+        for (const std::string& s : cli.written)
             printf("  %s\n", s.c_str());
     }
-    std::string failure = Failure();
     Unload();
-    if (!ok || !failure.empty()) {
-        fprintf(stderr, "vantorex-sim: run failed: %s\n", failure.empty() ? "see above" : failure.c_str());
+    std::string failure = Failure();
+    if (!recordOk) {
+        fprintf(stderr, "vantorex-sim: cannot write the recording %s\n", recordPath.c_str());
+        return 1;
+    }
+    if (!played.ok || !cli.ok || !failure.empty()) {
+        fprintf(stderr, "vantorex-sim: run failed: %s\n",
+                !failure.empty()          ? failure.c_str()
+                : !played.failure.empty() ? played.failure.c_str()
+                                          : "see above");
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/natives.h"
 #include "sim/sim.h"
@@ -18,9 +19,16 @@ struct Call {
     uint64_t* result; // 4 slots, zeroed before the handler runs
     NativeCall* rec;  // the recorded call
 
-    int I(int i) const { return (int)(uint32_t)args[i]; }
-    uint32_t U(int i) const { return (uint32_t)args[i]; }
+    int I(int i) const {
+        Mark(i, 'i');
+        return (int)(uint32_t)args[i];
+    }
+    uint32_t U(int i) const {
+        Mark(i, 'i');
+        return (uint32_t)args[i];
+    }
     float F(int i) const {
+        Mark(i, 'f');
         float f;
         uint32_t u = (uint32_t)args[i];
         memcpy(&f, &u, 4);
@@ -28,7 +36,14 @@ struct Call {
     }
     // Reads argument i as a text (bounded) and records it.
     std::string S(int i) const;
-    template <class T> T* P(int i) const { return (T*)(uintptr_t)args[i]; }
+    template <class T> T* P(int i) const {
+        Mark(i, 'p');
+        return (T*)(uintptr_t)args[i];
+    }
+    // Notes how argument i was read, for the recording.
+    void Mark(int i, char kind) const {
+        if (rec && i >= 0 && i < (int)rec->kinds.size()) rec->kinds[(size_t)i] = kind;
+    }
 
     void RetInt(int v) const { result[0] = (uint32_t)v; }
     void RetFloat(float v) const {
@@ -43,6 +58,8 @@ typedef void (*Handler)(const Call& c);
 
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn);
 const char* NativeName(uint64_t hash);
+int NativeArgc(uint64_t hash); // -1 for an unknown hash
+std::vector<uint64_t> RegisteredNatives();
 
 // Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
 // The argument count comes from the plugin's own row in host/natives.h.

@@ -10,6 +10,7 @@
 //   Recorder queries
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -93,6 +94,18 @@ const char* NativeName(uint64_t hash) {
     return it == Registry().end() ? "?" : it->second.name;
 }
 
+int NativeArgc(uint64_t hash) {
+    auto it = Registry().find(hash);
+    return it == Registry().end() ? -1 : it->second.argc;
+}
+
+std::vector<uint64_t> RegisteredNatives() {
+    std::vector<uint64_t> out;
+    for (const auto& n : Registry())
+        out.push_back(n.first);
+    return out;
+}
+
 static std::string Hex(uint64_t h) {
     char b[32];
     snprintf(b, sizeof b, "0x%016llX", (unsigned long long)h);
@@ -103,7 +116,12 @@ std::string Call::S(int i) const {
     const char* p = (const char*)(uintptr_t)args[i];
     std::string s;
     if (p) s.assign(p, strnlen(p, 4096));
-    if (rec) rec->texts.push_back(s);
+    Mark(i, 's');
+    if (rec) {
+        rec->texts.push_back(s);
+        if (rec->argTexts.size() < rec->args.size()) rec->argTexts.resize(rec->args.size());
+        if (i >= 0 && i < (int)rec->argTexts.size()) rec->argTexts[(size_t)i] = s;
+    }
     return s;
 }
 
@@ -191,16 +209,23 @@ static void Spoil(uint64_t* slots, int n) {
 using namespace sim;
 
 void nativeInit(uint64_t hash) {
+    if (CallerAbandoned()) return;
     gHash = hash;
     gArgc = 0;
 }
 
 void nativePush64(uint64_t value) {
+    if (CallerAbandoned()) return;
     if (gArgc < 64) gArgs[gArgc] = value;
     ++gArgc;
 }
 
 uint64_t* nativeCall() {
+    static uint64_t abandonedResult[4];
+    if (CallerAbandoned()) {
+        memset(abandonedResult, 0, sizeof abandonedResult);
+        return abandonedResult;
+    }
     HostScope hs;
     memset(gResult, 0, sizeof gResult);
     if (gRec.frames.empty()) gRec.frames.emplace_back();
@@ -209,6 +234,7 @@ uint64_t* nativeCall() {
     NativeCall& rec = fr.calls.back();
     rec.hash = gHash;
     rec.args.assign(gArgs, gArgs + std::min(gArgc, 64));
+    rec.kinds.assign(rec.args.size(), '.');
     auto it = Registry().find(gHash);
     if (it == Registry().end()) {
         Fail("unknown native " + Hex(gHash) + " (" + std::to_string(gArgc) + " arguments)");
@@ -226,6 +252,7 @@ uint64_t* nativeCall() {
 }
 
 int worldGetAllPeds(int* buffer, int capacity) {
+    if (CallerAbandoned()) return 0;
     HostScope hs;
     if (gRec.frames.empty()) gRec.frames.emplace_back();
     int n = 0;
@@ -268,6 +295,13 @@ void EndFrame() {
             s.second(gWorld, dt);
     long ms = lroundf(gWorld.frameTime * 1000.0f);
     if (ms < 0 || ms > 1000) ms = 16;
+    // The plugin reads the clock as an int: a run that would carry it past the int range
+    // fails instead of wrapping.
+    if (gWorld.now > INT_MAX - (int)ms) {
+        Fail("the game clock would pass " + std::to_string(INT_MAX) + " ms (frame " +
+             std::to_string(gWorld.frameIndex) + ")");
+        return;
+    }
     gWorld.now += (int)ms;
 }
 

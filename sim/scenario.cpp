@@ -1,6 +1,10 @@
 #include "sim/scenario.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -51,7 +55,26 @@ int ScenarioKey(const std::string& name) {
     return 0;
 }
 
+bool ScenarioTime(const std::string& word, double* t) {
+    char* end = nullptr;
+    double v = strtod(word.c_str(), &end);
+    if (word.empty() || end == word.c_str() || *end != 0) return false;
+    if (!std::isfinite(v) || v < 0 || v > kScenarioMaxSeconds) return false;
+    *t = v;
+    return true;
+}
+
+bool SnapshotName(const std::string& name) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".svg") != 0) return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 namespace {
+
+const char* const kTimeExpected = "a time in seconds from 0 to 3600";
+const char* const kSnapshotExpected = "a plain file name ending in .svg (it goes into the output folder)";
 
 struct LineReader {
     const std::string& file;
@@ -67,13 +90,28 @@ struct LineReader {
         if (in >> *w) return true;
         return Fail(expected, "end of line");
     }
+    // A finite number that fits a float (nan, inf and 1e39 are refused).
     bool Num(float* v, const char* expected) {
         std::string w;
         if (!(in >> w)) return Fail(expected, "end of line");
         char* end = nullptr;
         double d = strtod(w.c_str(), &end);
-        if (end == w.c_str() || *end != 0) return Fail(expected, w);
+        if (end == w.c_str() || *end != 0 || !std::isfinite(d) || std::fabs(d) > 3.4e38)
+            return Fail(expected, w);
         *v = (float)d;
+        return true;
+    }
+    // A frame time that advances the game clock (at least 0.5 ms, rounded to whole ms) and
+    // that the world takes as it is.
+    bool FrameTime(float* v) {
+        const char* expected = "a frame time in seconds from 0.0005 to 0.5";
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        char* end = nullptr;
+        float f = strtof(w.c_str(), &end);
+        if (end == w.c_str() || *end != 0 || !(f >= kScenarioMinFrameTime && f <= kScenarioMaxFrameTime))
+            return Fail(expected, w);
+        *v = f;
         return true;
     }
     bool End() {
@@ -114,14 +152,17 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             continue;
         }
         if (first == "frametime") {
-            if (!r.Num(&out->frameTime, "a frame time in seconds") || !r.End()) return false;
+            if (!r.FrameTime(&out->frameTime) || !r.End()) return false;
             continue;
         }
         if (first == "duration") {
-            float d = 0;
-            if (!r.Num(&d, "a duration in seconds") || !r.End()) return false;
-            if (d <= 0) return r.Fail("a positive duration", std::to_string(d));
-            out->duration = d;
+            std::string w;
+            double d = 0;
+            if (!r.Word(&w, "a duration in seconds")) return false;
+            if (!ScenarioTime(w, &d) || d <= 0)
+                return r.Fail("a duration in seconds above 0, at most 3600", w);
+            if (!r.End()) return false;
+            out->duration = (float)d;
             continue;
         }
         if (first == "player") {
@@ -138,7 +179,8 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
                 if (r.in >> h) {
                     char* end = nullptr;
                     long v = strtol(h.c_str(), &end, 10);
-                    if (*end != 0 || v <= 0) return r.Fail("a health above 0", h);
+                    if (end == h.c_str() || *end != 0 || v <= 0 || v > INT_MAX)
+                        return r.Fail("a health above 0", h);
                     e.health = (int)v;
                 }
             }
@@ -176,12 +218,14 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
 
         // Timed lines.
         char* end = nullptr;
-        double t = strtod(first.c_str(), &end);
-        if (end == first.c_str() || *end != 0 || t < 0)
+        strtod(first.c_str(), &end);
+        if (end == first.c_str())
             return r.Fail(
                 "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, nowaves) or a "
                 "time in seconds",
                 first);
+        double t = 0;
+        if (!ScenarioTime(first, &t)) return r.Fail(kTimeExpected, first);
         ScenarioEvent e;
         e.t = t;
         e.line = lineNo;
@@ -194,12 +238,14 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             if (!e.key) return r.Fail("a key name (F1..F12, SPACE, LSHIFT, LCTRL, A..Z, 0..9, RMB)", k);
             e.text = k;
             if (cmd == "tap") {
-                float ms = 100;
+                double ms = 100;
                 std::string w;
                 if (r.in >> w) {
                     char* e2 = nullptr;
-                    ms = strtof(w.c_str(), &e2);
-                    if (*e2 != 0 || ms <= 0) return r.Fail("a tap length in ms", w);
+                    ms = strtod(w.c_str(), &e2);
+                    if (e2 == w.c_str() || *e2 != 0 || !std::isfinite(ms) || ms <= 0 ||
+                        t + ms / 1000.0 > kScenarioMaxSeconds)
+                        return r.Fail("a tap length in ms above 0, released by 3600 s", w);
                 }
                 if (!r.End()) return false;
                 e.kind = ScenarioEvent::Press;
@@ -218,7 +264,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
                 return false;
         } else if (cmd == "frametime") {
             e.kind = ScenarioEvent::FrameTime;
-            if (!r.Num(&e.a, "a frame time in seconds") || !r.End()) return false;
+            if (!r.FrameTime(&e.a) || !r.End()) return false;
         } else if (cmd == "vehicle" || cmd == "mount") {
             e.kind = cmd == "vehicle" ? ScenarioEvent::Vehicle : ScenarioEvent::Mount;
             std::string w;
@@ -228,11 +274,8 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             if (!r.End()) return false;
         } else if (cmd == "snapshot") {
             e.kind = ScenarioEvent::Snapshot;
-            if (!r.Word(&e.text, "a file name ending in .svg")) return false;
-            if (e.text.size() < 5 || e.text.substr(e.text.size() - 4) != ".svg")
-                return r.Fail("a file name ending in .svg", e.text);
-            if (e.text.find('/') != std::string::npos || e.text.find('\\') != std::string::npos)
-                return r.Fail("a plain file name (it goes into the output folder)", e.text);
+            if (!r.Word(&e.text, kSnapshotExpected)) return false;
+            if (!SnapshotName(e.text)) return r.Fail(kSnapshotExpected, e.text);
             if (!r.End()) return false;
         } else if (cmd == "hud") {
             e.kind = ScenarioEvent::Hud;
@@ -252,6 +295,12 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
 }
 
 bool ParseScenario(const std::string& path, Scenario* out, std::string* err) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *err =
+            path + (S_ISDIR(st.st_mode) ? ": is a folder, not a scenario file" : ": is not a regular file");
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         *err = path + ": cannot open the scenario file";

@@ -48,6 +48,18 @@ struct Scenario {
     std::string IniText() const;
 };
 
+// Limits of a scenario's times: every time, duration and hold ends by kScenarioMaxSeconds, so
+// the game clock (an int of milliseconds from 1000) stays far inside the int range; every
+// frame time advances the clock by at least a whole millisecond.
+constexpr double kScenarioMaxSeconds = 3600;
+constexpr float kScenarioMinFrameTime = 0.0005f;
+constexpr float kScenarioMaxFrameTime = 0.5f;
+
+// A scenario time as written ("2.5"): finite, from 0 to kScenarioMaxSeconds.
+bool ScenarioTime(const std::string& word, double* t);
+// A snapshot name: a plain file name ending in .svg, no folder part, no control bytes.
+bool SnapshotName(const std::string& name);
+
 // Reads a scenario file. On a malformed line returns false with
 // "FILE:LINE: expected ..., got '...'" in *err.
 bool ParseScenario(const std::string& path, Scenario* out, std::string* err);

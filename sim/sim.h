@@ -103,6 +103,10 @@ struct NativeCall {
     uint64_t hash = 0;
     std::vector<uint64_t> args;
     std::vector<std::string> texts; // arguments read as texts, where the handler did so
+    // How the handler read each argument: 'i' int, 'f' float, 's' text, 'p' address, '.' not
+    // at all. The recording writes each argument by its kind (sim/recording.h).
+    std::string kinds;
+    std::vector<std::string> argTexts; // by argument index: the text of each 's' argument
 };
 
 struct Colour {
@@ -205,6 +209,8 @@ struct Options {
     std::string iniGame;
     bool iniInWork = false;
     std::string iniWork;
+    // A folder named VantorexRDR.ini stands beside the host executable.
+    bool iniFolderInGame = false;
     // The game folder cannot be written (its path leads nowhere): the report falls back.
     bool gameFolderUnwritable = false;
     // The host executable path has no backslash at all.
@@ -228,8 +234,12 @@ bool Load(const Options& opt = Options());
 // frame time. False once the run has failed (unknown native, wrong argument count, hang).
 bool Frame();
 bool Frames(int n);
-// Ends the script thread and unloads the plugin.
+// Ends the script thread and unloads the plugin. A script that does not give control back
+// fails the run with a message; Unload returns all the same (within about 2 s).
 void Unload();
+// How long a frame waits for the script to call scriptWait before the run fails (default
+// 10000 ms; tests of a stuck script shorten it).
+void SetFrameTimeout(int ms);
 bool Loaded();
 
 World& W();

@@ -33,6 +33,8 @@ bool TxdLoaded(const std::string& name);
 void ResetWin32();
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin);
 void JoinBootThreads();
+// True on a script thread that an earlier Unload left behind: it must not touch the host.
+bool CallerAbandoned();
 HMODULE PluginModule();
 void* PluginHandle();
 } // namespace sim

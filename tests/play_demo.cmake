@@ -8,7 +8,8 @@ foreach(want "POWER ON" "POWER OFF" "wrote VantorexRDR_diag.txt (game folder)" "
              "take-off, 0.0 m above the ground" "mode HOVER" "mode FLIGHT" "mode BOOST" "sound takeoff"
              "game sound LeavingColter6_Gust" "camera shake MEDIUM_EXPLOSION_SHAKE" "dropped, " "landed, "
              "target lock on entity" "mode CHARGING" "sound heat_charge" "mode HEAT VISION" "sound heat_vision"
-             "game sound watchtower_shot/gng3_CME_SoundSet" "2 damage calls" "-- dies" "summary: ")
+             "game sound watchtower_shot/gng3_CME_SoundSet" "2 damage calls" "-- dies" "summary: "
+             "recording hash: ")
   string(FIND "${out}" "${want}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "timeline lacks '${want}':\n${out}")

@@ -1,7 +1,6 @@
 // The settings reader and the key names, through a freshly loaded plugin.
 
 #include <cmath>
-#include <limits>
 
 #include "fixture.h"
 
@@ -22,8 +21,6 @@ std::string Rep(char c, int n) {
     return std::string((size_t)n, c);
 }
 
-const double kInf = std::numeric_limits<double>::infinity();
-
 std::vector<ReaderCase> ReaderCases() {
     return {
         {"plain", "HeatRange=60\n", "HeatRange", F, 60, ""},
@@ -41,7 +38,17 @@ std::vector<ReaderCase> ReaderCases() {
         {"no key", "=99\n", "HeatRange", F, 45, ""},
         {"float with trailing letters", "HeatRange=47m\n", "HeatRange", F, 47, ""},
         {"float word is 0", "HeatRange=far\n", "HeatRange", F, 0, ""},
-        {"huge float is infinite", "HeatRange=1e39\n", "HeatRange", F, kInf, ""},
+        // A decimal that is not a finite float would reach the natives as NaN or infinity:
+        // the setting keeps its value.
+        {"float beyond the float range keeps the default", "HeatRange=1e39\n", "HeatRange", F, 45, ""},
+        {"float below the float range keeps the default", "HeatRange=-1e39\n", "HeatRange", F, 45, ""},
+        {"nan keeps the default", "HeatRange=nan\n", "HeatRange", F, 45, ""},
+        {"inf keeps the default", "HeatRange=inf\n", "HeatRange", F, 45, ""},
+        {"-infinity keeps the default", "HeatRange=-infinity\n", "HeatRange", F, 45, ""},
+        {"non-finite keeps the earlier line's value", "HeatRange=60\nHeatRange=nan\n", "HeatRange", F, 60,
+         ""},
+        {"the largest float is taken", "HeatRange=3.4028234e38\n", "HeatRange", F, 3.4028234e38, ""},
+        {"a hexadecimal float reads as its value", "ThrustSpeed=0x10\n", "ThrustSpeed", F, 16, ""},
         {"int takes the integer part", "MaxHealth=1.9\n", "MaxHealth", I, 1, ""},
         {"int word is 0", "MaxHealth=lots\n", "MaxHealth", I, 0, ""},
         {"huge int saturates", "MaxHealth=99999999999\n", "MaxHealth", I, 2147483647, ""},
@@ -71,6 +78,30 @@ std::vector<ReaderCase> ReaderCases() {
         {"line after a long line is read", ";" + Rep('x', 400) + "\nMaxHealth=654\n", "MaxHealth", I, 654,
          ""},
         {"no line end at the end of file", "MaxHealth=432", "MaxHealth", I, 432, ""},
+        // A NUL byte ends its line's text and nothing more; a line is over-long only when 255
+        // bytes came without a line end.
+        {"NUL ends only its line", std::string("ThrustSpeed=1\0x\nMaxHealth=5\nHeatRange=7\n", 40),
+         "MaxHealth", I, 5, ""},
+        {"text before a NUL counts",
+         std::string("MaxHealth=12\0"
+                     "9\n",
+                     15),
+         "MaxHealth", I, 12, ""},
+        {"a setting after a NUL is not read", std::string("\0MaxHealth=5\n", 13), "MaxHealth", I, 2000, ""},
+        {"NULs on a line of 255 characters", std::string(200, '\0') + ";" + Rep('x', 54) + "\nMaxHealth=6\n",
+         "MaxHealth", I, 6, ""},
+        // Ctrl-Z ends the file, as the Windows C library's text mode reads it.
+        {"Ctrl-Z ends the file", "MaxHealth=5\n\x1A\nMaxHealth=9\n", "MaxHealth", I, 5, ""},
+        {"Ctrl-Z within a line ends the file there",
+         "MaxHealth=5\x1A"
+         "9\nMaxHealth=7\n",
+         "MaxHealth", I, 5, ""},
+        {"Ctrl-Z first: nothing is read", "\x1AMaxHealth=9\n", "MaxHealth", I, 2000, ""},
+        {"Ctrl-Z in the dropped tail of a long line", ";" + Rep('x', 300) + "\x1A\nMaxHealth=9\n",
+         "MaxHealth", I, 2000, ""},
+        // Carriage returns alone end no line: the file is one line, cut at 255 characters.
+        {"CR line ends: the first setting counts", "MaxHealth=5\rHeatRange=7\r", "MaxHealth", I, 5, ""},
+        {"CR line ends: the later ones do not", "MaxHealth=5\rHeatRange=7\r", "HeatRange", F, 45, ""},
     };
 }
 
@@ -84,14 +115,9 @@ TEST_P(ReaderTest, LineGivesValue) {
     const ReaderCase& c = GetParam();
     BootWithIni(c.ini);
     switch (c.kind) {
-    case F: {
-        float v = G<float>(c.global);
-        if (std::isinf(c.num))
-            EXPECT_TRUE(std::isinf(v) && v > 0) << v;
-        else
-            EXPECT_FLOAT_EQ(v, (float)c.num);
+    case F:
+        EXPECT_FLOAT_EQ(G<float>(c.global), (float)c.num);
         break;
-    }
     case I:
         EXPECT_EQ(G<int>(c.global), (int)c.num);
         break;

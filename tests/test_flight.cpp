@@ -817,6 +817,41 @@ TEST_F(FlightTest, ExtremeSettingsStayDefined) {
     EXPECT_TRUE(Left(LastFrame()));
 }
 
+// A decimal setting that is not a finite float keeps its default, so no NaN reaches the body's
+// rotation or the movement rate: on foot with the boost key, then a flight with thrust, a
+// climb and turns of the camera.
+TEST_F(FlightTest, NonFiniteDecimalSettingsKeepTheirDefaults) {
+    struct Case {
+        const char* ini;
+        const char* global;
+        float def;
+    };
+    const Case cases[] = {
+        {"MaxLean=nan\n", "MaxLean", 80.0f},    {"MaxLean=1e39\n", "MaxLean", 80.0f},
+        {"LeanSign=inf\n", "LeanSign", -1.0f},  {"BankSign=inf\n", "BankSign", 1.0f},
+        {"BankSign=-1e39\n", "BankSign", 1.0f}, {"RunMult=nan\n", "RunMult", 3.2f},
+    };
+    for (const Case& c : cases) {
+        Start(std::string("FlightAnimOn=0\n") + c.ini, 0);
+        EXPECT_EQ(G<float>(c.global), c.def) << c.ini;
+        Press(kShift);
+        Run(3);
+        Release(kShift);
+        Press(kSpace);
+        Press(kW);
+        for (int i = 0; i < 40; ++i) {
+            sim::W().camHeading += 7.0f;
+            Run(1);
+        }
+        EXPECT_GT(sim::Rec().Count(N_MOVE_RATE), 0) << c.ini;
+        EXPECT_GT(sim::Rec().Count(N_SET_ROTATION), 0) << c.ini;
+        EXPECT_EQ(FirstNonFiniteFloatArgument(), "") << c.ini;
+        Release(kSpace);
+        Release(kW);
+        sim::Unload();
+    }
+}
+
 // ---- Attitude ------------------------------------------------------------------------------------
 
 // Without animations the pose stays 0, so the heading is the camera's + FlightYawOffset.

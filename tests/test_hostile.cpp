@@ -1,60 +1,35 @@
 // A hostile host: native results, ped counts and screen outputs replaced at random by NaN,
 // infinities, the ends of the int range and random bits, with settings at their extremes and
 // keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
-// undefined behaviour; the run only fails if it does.
+// undefined behaviour, and no float it sends to a native may be NaN or infinite.
 
 #include <cmath>
-#include <cstring>
 
 #include "fixture.h"
 #include "recorded.h"
-#include "sim/natives.h"
 
 namespace {
 
+// Decimal settings at the ends of the float range (the reader refuses NaN, infinities and
+// anything beyond), ints at the ends of theirs.
 const char* kExtremeIni =
-    "ThrustSpeed=1e39\nVertSpeed=-1e39\nAccelRate=nan\nRampTime=-0\nRampPeak=inf\n"
-    "FlightYawOffset=-1e38\nPoseYawOffset=nan\nDoubleTapMs=-2147483648\n"
-    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=nan\nBoomSpeed=-1\n"
-    "HoverStiffness=inf\nHoverDamp=-inf\nMaxBank=-5\nMaxLean=1e39\nHudScale=nan\n"
-    "EyeAxis=-2147483648\nCamShake=1e39\nImpactFxAsset=core\nImpactFxName=x\n"
+    "ThrustSpeed=3.4e38\nVertSpeed=-3.4e38\nAccelRate=3.4e38\nRampTime=-0\nRampPeak=3.4e38\n"
+    "FlightYawOffset=-1e38\nPoseYawOffset=3.4e38\nDoubleTapMs=-2147483648\n"
+    "MaxHealth=-2147483648\nRegenPerSec=2147483647\nSonicBoomSpeed=1e-45\nBoomSpeed=-1\n"
+    "HoverStiffness=3.4e38\nHoverDamp=-3.4e38\nMaxBank=-5\nMaxLean=3.4e38\n"
+    "LeanSign=-3.4e38\nBankSign=3.4e38\nRunMult=3.4e38\nHudScale=3.4e38\n"
+    "EyeAxis=-2147483648\nCamShake=3.4e38\nImpactFxAsset=core\nImpactFxName=x\n"
     "FlightAnimOn=1\nHoverAnimDict=\nFlightPoseSpeed=0\n"
     "ChargeMs=-2147483648\nBeamDurationMs=2147483647\nBeamCooldownMs=2147483647\n"
-    "HeatRange=inf\nHeatDmgScale=1e39\nEyeBoneSpace=1\nEyeSide=nan\nEyeFwd=1e38\n"
-    "BeamTwinMode=-1\nBeamWander=inf\nBeamMaxLen=nan\nBeamMinLen=1e39\nBeamFixedLen=-inf\n"
-    "BeamBeadCount=2147483647\nBeamBeadSize=inf\nBeamBeadFlow=nan\nBeamRefDist=0\n"
-    "BeamMaxGrow=-1e39\nBeamR=-2147483648\nExplosionType=2147483647\n"
-    "LockRange=nan\nReticleScreen=1e38\nKeyTargetCycle=E\n";
+    "HeatRange=3.4e38\nHeatDmgScale=3.4e38\nEyeBoneSpace=1\nEyeSide=-3.4e38\nEyeFwd=3.4e38\n"
+    "BeamTwinMode=-1\nBeamWander=3.4e38\nBeamMaxLen=-3.4e38\nBeamMinLen=3.4e38\nBeamFixedLen=3.4e38\n"
+    "BeamBeadCount=2147483647\nBeamBeadSize=3.4e38\nBeamBeadFlow=3.4e38\nBeamRefDist=0\n"
+    "BeamMaxGrow=-3.4e38\nBeamR=-2147483648\nExplosionType=2147483647\n"
+    "LockRange=3.4e38\nReticleScreen=3.4e38\nKeyTargetCycle=E\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
 // (right mouse button), heat vision (E) and the target cycle (T).
 const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84};
-
-// The float arguments of the drawing, probing and harming natives: whatever the host
-// answered, none of them may be NaN or infinite.
-struct FloatArgs {
-    uint64_t hash;
-    int first, last; // argument positions, inclusive
-};
-const FloatArgs kFloatArgs[] = {
-    {N_DRAW_MARKER, 1, 12}, {N_DRAW_LIGHT, 0, 2},  {N_DRAW_LIGHT, 6, 7},      {N_DRAW_RECT, 0, 3},
-    {N_EXPLOSION, 0, 2},    {N_EXPLOSION, 4, 4},   {N_EXPLOSION, 7, 7},       {N_PUSH, 2, 7},
-    {N_DRAW_SPRITE, 2, 6},  {N_START_PROBE, 0, 5}, {N_BONE_OFFSET_POS, 2, 4}, {N_WORLD_TO_SCREEN, 0, 2},
-};
-
-void ExpectFiniteArguments() {
-    int bad = 0;
-    for (const FloatArgs& a : kFloatArgs)
-        for (const sim::NativeCall* c : sim::Rec().Calls(a.hash))
-            for (int i = a.first; i <= a.last; ++i) {
-                uint32_t u = (uint32_t)c->args[(size_t)i];
-                float f;
-                memcpy(&f, &u, 4);
-                if (!std::isfinite(f) && ++bad <= 5)
-                    ADD_FAILURE() << sim::NativeName(a.hash) << " argument " << i << " is " << f;
-            }
-    EXPECT_EQ(bad, 0);
-}
 
 TEST_F(PluginTest, SurvivesAHostileHost) {
     for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
@@ -75,19 +50,53 @@ TEST_F(PluginTest, SurvivesAHostileHost) {
                 sim::W().inVehicle = (r >> 20) % 50 == 0;
                 sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
                 ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
+                for (const sim::NativeCall& c : sim::Rec().Cur().calls)
+                    ASSERT_EQ(NonFiniteFloatArgument(c), "")
+                        << "seed " << seed << (extreme ? ", extreme settings" : "") << ", frame " << i
+                        << ": a float sent to a native is not finite";
             }
             EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
             EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
             if (!extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
-            ExpectFiniteArguments();
             sim::Unload();
         }
     }
 }
 
+// The check above finds a native's float arguments through one table: every native the
+// plugin calls has a row in it, and no row marks an argument the native lacks.
+TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
+    for (uint64_t h : sim::NativesWithoutFloatRow())
+        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                      << ") has no row in the float-argument table (sim/float_args.cpp)";
+    for (uint64_t h : sim::FloatRowsBeyondArgc())
+        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+}
+
+TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
+    auto bits = [](float f) {
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        return (uint64_t)u;
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    sim::NativeCall c;
+    c.hash = N_SET_VELOCITY; // (entity, x, y, z)
+    c.args = {bits(nan), bits(1), bits(-3.4e38f), bits(1e-45f)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "") << "the entity is no float, and the rest are finite";
+    c.args = {1, bits(1), bits(2), bits(-inf)};
+    EXPECT_EQ(NonFiniteFloatArgument(c), "set entity velocity argument 3 = -inf");
+    c.hash = N_DRAW_SPRITE; // (dict, name, x, y, w, h, rotation, r, g, b, a, 0)
+    c.args = {0, 0, 0, 0, 0, 0, bits(nan), 255, 255, 255, 255, 0};
+    EXPECT_EQ(NonFiniteFloatArgument(c).rfind("draw sprite argument 6 = ", 0), 0u);
+    c.args[6] = 0;
+    c.args[7] = bits(nan); // the red channel is an int
+    EXPECT_EQ(NonFiniteFloatArgument(c), "");
+}
+
 // Freeze breath held and x-ray switched at random among peds within the cone and the overlay's
-// reach, with the breath's and x-ray's settings at their ends: every marker, light and
-// rectangle the plugin draws stays finite.
+// reach, with the breath's and x-ray's settings at their ends: no float sent to a native is
+// NaN or infinite.
 TEST_F(PluginTest, SurvivesAHostileHostWhileBreathingFrostAndSeeingThroughWalls) {
     const char* ini = "FreezeRange=3.4e38\nFreezeAngleDeg=-3.4e38\nFreezeMs=2147483647\n"
                       "FreezeTickMs=-2147483648\nFreezeDmg=2147483647\nXRayRange=3.4e38\n";
@@ -104,23 +113,13 @@ TEST_F(PluginTest, SurvivesAHostileHostWhileBreathingFrostAndSeeingThroughWalls)
                 sim::W().keys[116] = i < 2 || i % 400 == 399;            // on at once, off at 399, on at 799
                 if (r % 5 == 0) sim::W().keys[81] = !sim::W().keys[81];  // freeze breath
                 if (r % 41 == 0) sim::W().keys[90] = !sim::W().keys[90]; // x-ray
-                sim::W().camPitch = (float)((r >> 10) % 120) - 60.0f;
-                sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
+                // Mostly towards the peds, so that the cone finds some.
+                sim::W().camPitch = (float)((r >> 10) % 40) - 30.0f;
+                sim::W().camHeading = (float)((r >> 12) % 80) - 40.0f;
                 ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
-                const sim::FrameRec& f = sim::Rec().Last();
-                for (const sim::MarkerItem& m : f.markers)
-                    ASSERT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z) &&
-                                std::isfinite(m.size.x))
-                        << "seed " << seed << " frame " << i;
-                for (const sim::LightItem& l : f.lights)
-                    ASSERT_TRUE(std::isfinite(l.pos.x) && std::isfinite(l.pos.y) && std::isfinite(l.pos.z) &&
-                                std::isfinite(l.reach) && std::isfinite(l.strength))
-                        << "seed " << seed << " frame " << i;
-                for (const sim::RectItem& q : f.rects)
-                    ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.w) &&
-                                std::isfinite(q.h))
-                        << "seed " << seed << " frame " << i << ", rectangle in " << q.c.r << ", " << q.c.g
-                        << ", " << q.c.b;
+                for (const sim::NativeCall& c : sim::Rec().Cur().calls)
+                    ASSERT_EQ(NonFiniteFloatArgument(c), "")
+                        << "seed " << seed << (extreme ? ", extreme settings" : "") << ", frame " << i;
             }
             // (With the angle at the float range's end the cone is whatever its cosine gives.)
             if (!extreme)

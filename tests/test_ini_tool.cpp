@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "config/keys.h"
@@ -153,7 +158,8 @@ TEST(DefaultIni, DocumentsEveryKeyAndTheReadersRules) {
     }
     for (const char* rule : {"A value ends at its first space", "Invincible=true turns invincibility OFF",
                              "Keys are case-sensitive", "Unknown keys and unknown key names are ignored",
-                             "Only the very first character of a line", "at most 255 characters"})
+                             "Only the very first character of a line", "at most 255 characters",
+                             "nan, inf, and anything beyond about 3.4e38"})
         EXPECT_NE(ini.find(rule), std::string::npos) << rule;
     size_t start = 0;
     for (size_t end; (end = ini.find('\n', start)) != std::string::npos; start = end + 1)
@@ -229,7 +235,24 @@ std::vector<CheckCase> CheckCases() {
          "HeatRange=45m\n",
          {{1, W, "\"45m\" reads as 45; the rest \"m\" is ignored"}}},
         {"fraction in a whole number", "MaxHealth=1.9\n", {{1, W, "\"1.9\" reads as 1; the rest \".9\""}}},
-        {"float beyond range", "HeatRange=1e39\n", {{1, W, "reads as infinity"}}},
+        // A decimal that is not a finite float: the plugin keeps the value it had.
+        {"float beyond range",
+         "HeatRange=1e39\n",
+         {{1, E,
+           "HeatRange: \"1e39\" is beyond the largest number a setting can hold (about 3.4e38): the plugin "
+           "ignores the line and HeatRange stays 45 (its default)"}}},
+        {"NaN",
+         "MaxLean=nan\n",
+         {{1, E, "MaxLean: \"nan\" is not a number (NaN): the plugin ignores the line"}}},
+        {"infinity after a good line",
+         "LeanSign=2\nLeanSign=-inf\n",
+         {{2, E,
+           "LeanSign: \"-inf\" is infinite: the plugin ignores the line and LeanSign stays 2 (set on line "
+           "1)"}}},
+        {"hexadecimal number",
+         "ThrustSpeed=0x10\n",
+         {{1, W,
+           "ThrustSpeed: \"0x10\" is read as a hexadecimal number, 16; write 16 if that is what you mean"}}},
         {"whole number beyond range", "MaxHealth=99999999999\n", {{1, W, "reads as 2147483647"}}},
         // Values and texts.
         {"value cut at a space", "ClapAnim=two words\n", {{1, W, "it reads \"two\" and ignores \"words\""}}},
@@ -239,6 +262,16 @@ std::vector<CheckCase> CheckCases() {
          {{1, W, "70 characters and keeps only its first 63"}}},
         {"quoted text", "FlipDict=\"vx\"\n", {{1, E, "write it without them: FlipDict=vx"}}},
         {"double quote in the sound folder", "SfxDir=a\"b\n", {{1, E, "plays no sound"}}},
+        {"network path for the sound folder",
+         "SfxDir=\\\\srv\\share\n",
+         {{1, E,
+           "SfxDir: \"\\\\srv\\share\" is a network (UNC) path, but the plugin takes a folder as written "
+           "only "
+           "when it starts with a drive letter (C:...): it joins this one to the game folder and looks in "
+           "the "
+           "game folder's subfolder \"srv\\share\""}}},
+        {"network path with slashes", "SfxDir=//srv/share\n", {{1, E, "subfolder \"srv\\share\""}}},
+        {"sound folder on a drive", "SfxDir=D:\\Sounds\n", {}},
         {"empty value",
          "HeatRange=\n",
          {{1, W, "HeatRange has no value: the plugin skips the line and HeatRange stays 45"}}},
@@ -262,6 +295,14 @@ std::vector<CheckCase> CheckCases() {
          {{1, W, "key code 46, which is Delete, not the '.' key"}}},
         {"punctuation no key sends", "KeyXray=:\n", {{1, E, "which no key sends"}}},
         {"lower-case letter", "KeyXray=j\n", {}},
+        {"control character as a key",
+         "KeySuit=\x01\n",
+         {{1, E,
+           "KeySuit: the value is the invisible control character 1, which the plugin takes as key code 1, "
+           "the "
+           "left mouse button; write a key name"}}},
+        {"control character no key sends", "KeyXray=\x07\n", {{1, E, "key code 7, which no key sends"}}},
+        {"delete character as a key", "KeyXray=\x7F\n", {{1, E, "key code 127, F16"}}},
         // Repeats, long lines and shared keys.
         {"key given twice",
          "MaxHealth=500\nMaxHealth=900\n",
@@ -286,6 +327,45 @@ std::vector<CheckCase> CheckCases() {
          "KeyCombat=F7\n",
          {{1, E, "KeyCombat is on F7, which is fixed to: write the report"}}},
         {"keys swapped", "KeyHeatVision=Q\nKeyFreezeBreath=E\n", {}},
+        // Bytes that end a line or the file for the plugin.
+        {"NUL byte: the next line still counts",
+         std::string("ThrustSpeed=1\0x\nMaxHealth=5\nHeatRange=far\n", 42),
+         {{1, W,
+           "the line holds a NUL byte (code 0) after 13 characters: the plugin reads the line only up to it, "
+           "and ignores \"x\""},
+          {3, E, "HeatRange: \"far\" is not a number"}}},
+        {"NUL byte hides a setting",
+         std::string("\0MaxHealth=5\n", 13),
+         {{1, E,
+           "NUL byte (code 0) after 0 characters: the plugin reads the line only up to it, and ignores "
+           "\"MaxHealth=5\""}}},
+        {"Ctrl-Z before settings",
+         "MaxHealth=5\n\x1A\nMaxHealth=9\n;x\nHeatRange=1\n",
+         {{2, E,
+           "the game stops reading at line 2 (Ctrl-Z): it ignores the rest of the file, with 2 settings "
+           "(MaxHealth, HeatRange)"}}},
+        {"Ctrl-Z within a line",
+         "HeatRange=6\x1A"
+         "0\n",
+         {{1, W, "the game stops reading at line 1 (Ctrl-Z): it ignores the rest of the file"}}},
+        {"Ctrl-Z at the end, as old editors write it", "MaxHealth=5\n\x1A", {}},
+        {"CR line ends",
+         "MaxHealth=5\rHeatRange=7\rKeySuit=F6\r",
+         {{1, E,
+           "the line ends here are carriage returns alone (CR, as old Mac editors write them), which the "
+           "game "
+           "does not take as line ends: it reads these 3 lines as one and ignores every setting in them but "
+           "the "
+           "first, MaxHealth; save the file with Windows line ends (CR LF)"}}},
+        {"CR line ends after a comment",
+         "; mine\rHeatRange=7\r" + Rep('x', 300) + "\r",
+         {{1, E,
+           "it reads these 3 lines as one, keeps only its first 255 characters and ignores every setting in "
+           "them;"}}},
+        {"one CR line end among CR LF ones",
+         "HeatRange=7\r\nMaxHealth=5\rInvincible=0\r\n",
+         {{2, E,
+           "it reads these 2 lines as one and ignores every setting in them but the first, MaxHealth;"}}},
     };
 }
 
@@ -505,9 +585,18 @@ TEST_F(CommandLine, BadUseAndUnreadableFilesExitWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot open"), std::string::npos);
     EXPECT_EQ(Tool({"effective", dir + "/missing.ini"}).status, 2);
-    r = Tool({"check", dir}); // a folder opens but cannot be read
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+    // A folder named like the settings file: the plugin cannot read it either.
+    std::string folder = dir + "/VantorexRDR.ini";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (const char* cmd : {"check", "effective", "keys"}) {
+        r = Tool({cmd, folder});
+        EXPECT_EQ(r.status, 2) << cmd;
+        EXPECT_EQ(r.err, "vantorex-ini: cannot read " + folder +
+                             ": it is a folder, not a file; the plugin does not read it\n")
+            << cmd;
+    }
+    EXPECT_EQ(Tool({folder}).status, 2); // dropped on the program
+    rmdir(folder.c_str());
     EXPECT_EQ(Tool({"check"}).status, 2);
     r = Tool({"frobnicate"});
     EXPECT_EQ(r.status, 2);
@@ -515,6 +604,68 @@ TEST_F(CommandLine, BadUseAndUnreadableFilesExitWithTwo) {
     r = Tool({"help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("vantorex-ini check FILE"), std::string::npos);
+}
+
+// However many lines have findings, the report keeps the first kMaxFindings and counts the rest.
+TEST_F(CommandLine, ALongListOfFindingsIsCutAndCounted) {
+    std::string text = "HeatRange=far\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "no equals sign\n";
+    std::string ini = Write("many.ini", text);
+    ToolRun r = Tool({"check", ini});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = Lines(r.out);
+    int shown = 0;
+    for (const std::string& l : lines)
+        shown += l.compare(0, ini.size() + 1, ini + ":") == 0 && l.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(shown, kMaxFindings - 1);
+    EXPECT_TRUE(HasLine(r.out, ini + ":1: error: HeatRange: \"far\" is not a number and reads as 0"))
+        << r.out;
+    EXPECT_TRUE(HasLine(r.out, ini + ": 801 more findings not shown")) << r.out;
+    EXPECT_EQ(lines.back(),
+              ini + ": 1 error, 1000 warnings (1001 lines; 1 setting differs from its default)");
+}
+
+// The checker reads as the plugin does, one line at a time: a file of 4 MB of blank lines
+// costs no more memory than a file of one line, and is checked in well under the time a
+// player would wait. Measured on the real program, in a process of its own.
+struct ToolProcess {
+    int status = -1;
+    long maxRssKb = 0;
+    double seconds = 0;
+};
+
+ToolProcess RunToolProcess(const std::string& ini) {
+    ToolProcess p;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(VX_INI_TOOL, "vantorex-ini", "check", ini.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (pid > 0 && wait4(pid, &status, 0, &ru) == pid) {
+        p.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        p.maxRssKb = ru.ru_maxrss;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    p.seconds = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    return p;
+}
+
+TEST_F(CommandLine, AHugeFileIsCheckedInConstantMemory) {
+    ToolProcess small = RunToolProcess(Write("small.ini", "\n"));
+    ASSERT_EQ(small.status, 0);
+    ToolProcess big = RunToolProcess(Write("big.ini", std::string(4 << 20, '\n')));
+    EXPECT_EQ(big.status, 0) << "a file of blank lines has no problems";
+    EXPECT_LT(big.maxRssKb - small.maxRssKb, 16 * 1024)
+        << "peak memory " << small.maxRssKb << " KB for one line, " << big.maxRssKb << " KB for 4 Mi lines";
+    EXPECT_LT(big.seconds, 20.0);
 }
 
 TEST_F(CommandLine, EffectiveAndKeysReadTheGivenFile) {

@@ -1,6 +1,18 @@
-// Scenario files: what the player reads, and the clear errors for what it cannot.
+// Scenario files: what the player reads, and the clear errors for what it cannot; the
+// player's runs (the whole demo is one recording, the same every time); the scenario player's
+// command line.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
 
 #include "fixture.h"
+#include "sim/player.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -15,6 +27,7 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
                                        "player 1 2 3\n"
                                        "ped 4 5 6 300\n"
                                        "wagon 7 8 9\n"
+                                       "textures never\n"
                                        "2.0 camera -10 90\n"
                                        "1.0 tap F5 50\n"
                                        "3 snapshot a.svg\n",
@@ -26,6 +39,7 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
     ASSERT_EQ(s.entities.size(), 2u);
     EXPECT_EQ(s.entities[0].health, 300);
     EXPECT_TRUE(s.entities[1].wagon);
+    EXPECT_LT(s.txdLoadRequests, 0) << "texture dictionaries never load";
     ASSERT_EQ(s.events.size(), 4u);
     EXPECT_EQ(s.events[0].kind, sim::ScenarioEvent::Press);
     EXPECT_EQ(s.events[0].key, 116);
@@ -45,12 +59,13 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"\n\nfly 3\n", "bad.scn:3: expected a setup command"},
         {"1.0 camera 10\n", "bad.scn:1: expected a camera heading in degrees, got 'end of line'"},
         {"1.0 camera ten 5\n", "bad.scn:1: expected a camera pitch in degrees, got 'ten'"},
-        {"1.0 snapshot pic.png\n", "bad.scn:1: expected a file name ending in .svg"},
+        {"1.0 snapshot pic.png\n", "bad.scn:1: expected a plain file name ending in .svg"},
         {"1.0 vehicle maybe\n", "bad.scn:1: expected on or off, got 'maybe'"},
         {"player 1 2\n", "bad.scn:1: expected z, got 'end of line'"},
         {"1.0 jump\n", "bad.scn:1: expected press, release, tap"},
-        {"-1 press F5\n", "bad.scn:1: expected a setup command"},
+        {"-1 press F5\n", "bad.scn:1: expected a time in seconds from 0 to 3600, got '-1'"},
         {"1.0 press F5 now\n", "bad.scn:1: expected end of line, got 'now'"},
+        {"textures soon\n", "bad.scn:1: expected a request count from 1 or 'never', got 'soon'"},
     };
     for (const Case& c : cases) {
         sim::Scenario s;
@@ -84,6 +99,268 @@ TEST_F(PluginTest, SameInputsGiveTheSameRecording) {
     auto b = play();
     EXPECT_GT(a.first.size(), 1000u);
     EXPECT_EQ(a, b);
+}
+
+// ---- Times that must come ----------------------------------------------------------------------
+
+struct TimeCase {
+    const char* name;
+    const char* text;
+    const char* error; // the start of the error; empty when the line is accepted
+};
+
+std::ostream& operator<<(std::ostream& o, const TimeCase& c) {
+    return o << c.name;
+}
+
+class ScenarioTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(ScenarioTimes, RefusedWithFileAndLineOrAccepted) {
+    const TimeCase& c = GetParam();
+    sim::Scenario s;
+    std::string err;
+    bool ok = sim::ParseScenarioText("t.scn", c.text, &s, &err);
+    if (!*c.error) {
+        EXPECT_TRUE(ok) << err;
+        return;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;
+}
+
+const TimeCase kTimeCases[] = {
+    {"FrameTimeZero", "frametime 0\n",
+     "t.scn:1: expected a frame time in seconds from 0.0005 to 0.5, got '0'"},
+    {"FrameTimeUnderHalfMs", "frametime 0.00049\n", "t.scn:1: expected a frame time in seconds from 0.0005"},
+    {"FrameTimeNegative", "frametime -0.016\n", "t.scn:1: expected a frame time in seconds from 0.0005"},
+    {"FrameTimeNaN", "frametime nan\n",
+     "t.scn:1: expected a frame time in seconds from 0.0005 to 0.5, got 'nan'"},
+    {"FrameTimeInfinite", "frametime inf\n", "t.scn:1: expected a frame time in seconds from 0.0005"},
+    {"FrameTimeOverHalfSecond", "frametime 0.6\n", "t.scn:1: expected a frame time in seconds from 0.0005"},
+    {"TimedFrameTimeZero", "\n1.0 frametime 0\n", "t.scn:2: expected a frame time in seconds from 0.0005"},
+    {"TimedFrameTimeNaN", "1.0 frametime nan\n", "t.scn:1: expected a frame time in seconds from 0.0005"},
+    {"FrameTimeShortest", "frametime 0.0005\n", ""},
+    {"FrameTimeLongest", "frametime 0.5\n1.0 frametime 0.5\n", ""},
+    {"DurationZero", "duration 0\n",
+     "t.scn:1: expected a duration in seconds above 0, at most 3600, got '0'"},
+    {"DurationNegative", "duration -5\n", "t.scn:1: expected a duration in seconds above 0"},
+    {"DurationInfinite", "duration inf\n",
+     "t.scn:1: expected a duration in seconds above 0, at most 3600, got 'inf'"},
+    {"DurationNaN", "duration nan\n", "t.scn:1: expected a duration in seconds above 0"},
+    {"DurationHuge", "duration 1e30\n", "t.scn:1: expected a duration in seconds above 0"},
+    {"DurationLongest", "duration 3600\n", ""},
+    {"EventTimeInfinite", "inf press F5\n", "t.scn:1: expected a time in seconds from 0 to 3600, got 'inf'"},
+    {"EventTimeNaN", "# c\nnan press F5\n", "t.scn:2: expected a time in seconds from 0 to 3600, got 'nan'"},
+    {"EventTimeHuge", "1e30 note late\n", "t.scn:1: expected a time in seconds from 0 to 3600, got '1e30'"},
+    {"EventTimeBeyondAnHour", "3600.5 tap F5\n", "t.scn:1: expected a time in seconds from 0 to 3600"},
+    {"EventTimeLast", "3600 press F5\n", ""},
+    {"SnapshotTimeInfinite", "inf snapshot a.svg\n", "t.scn:1: expected a time in seconds from 0 to 3600"},
+    {"HoldInfinite", "1.0 tap F5 inf\n",
+     "t.scn:1: expected a tap length in ms above 0, released by 3600 s, got 'inf'"},
+    {"HoldNaN", "1.0 tap F5 nan\n", "t.scn:1: expected a tap length in ms above 0"},
+    {"HoldZero", "1.0 tap F5 0\n", "t.scn:1: expected a tap length in ms above 0"},
+    {"HoldHuge", "1.0 tap F5 1e30\n", "t.scn:1: expected a tap length in ms above 0"},
+    {"HoldPastTheLastTime", "3599.9 tap F5 200\n", "t.scn:1: expected a tap length in ms above 0"},
+    {"PositionNaN", "player nan 0 0\n", "t.scn:1: expected x, got 'nan'"},
+    {"PositionBeyondFloat", "ped 0 1e39 0\n", "t.scn:1: expected y, got '1e39'"},
+    {"CameraInfinite", "1.0 camera inf 0\n", "t.scn:1: expected a camera pitch in degrees, got 'inf'"},
+    {"HealthBeyondInt", "ped 0 0 0 99999999999\n", "t.scn:1: expected a health above 0, got '99999999999'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScenarioTimes, ::testing::ValuesIn(kTimeCases),
+                         [](const ::testing::TestParamInfo<TimeCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(ScenarioFile, AFolderIsNoScenario) {
+    sim::Scenario s;
+    std::string err;
+    EXPECT_FALSE(sim::ParseScenario(VX_SOURCE_DIR "/scenarios", &s, &err));
+    EXPECT_EQ(err, VX_SOURCE_DIR "/scenarios: is a folder, not a scenario file");
+}
+
+// ---- Playing -----------------------------------------------------------------------------------
+
+struct Played {
+    sim::PlayResult result;
+    std::string recording;
+};
+
+// Plays a scenario file as vantorex-sim does, on a fresh plugin; the recording as text.
+Played PlayFile(const std::string& path, sim::PlayHost host = sim::PlayHost()) {
+    Played p;
+    sim::Scenario sc;
+    std::string err;
+    if (!sim::ParseScenario(path, &sc, &err)) {
+        p.result.failure = err;
+        return p;
+    }
+    if (!sim::Load(sim::ScenarioOptions(sc))) {
+        p.result.failure = sim::Failure();
+        return p;
+    }
+    sim::SetUpWorld(sc);
+    sim::WatchLoadedRun(&host);
+    host.record = tmpfile();
+    p.result = sim::PlayScenario(sc, host);
+    rewind(host.record);
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, host.record)) > 0)
+        p.recording.append(buf, n);
+    fclose(host.record);
+    sim::Unload();
+    return p;
+}
+
+int Lines(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Every native with its arguments, every text, sound and file of the whole demo, flight
+// included, hashed; two fresh loads give one hash. The hash is printed so that a change of
+// the demo's native stream shows.
+TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
+    Played a = PlayFile(VX_SOURCE_DIR "/scenarios/demo.scn");
+    Played b = PlayFile(VX_SOURCE_DIR "/scenarios/demo.scn");
+    ASSERT_TRUE(a.result.ok) << a.result.failure;
+    ASSERT_TRUE(b.result.ok) << b.result.failure;
+    printf("demo recording hash: %016llx (%d frames, %zu bytes of recording)\n",
+           (unsigned long long)a.result.hash, a.result.frames, a.recording.size());
+    EXPECT_EQ(a.result.hash, sim::HashText(sim::kHashStart, a.recording));
+    EXPECT_EQ(a.result.hash, b.result.hash);
+    std::string report;
+    EXPECT_TRUE(sim::CompareRecordingTexts(a.recording, "first", b.recording, "second", &report)) << report;
+    EXPECT_EQ(a.result.frames, 2751);
+    // The flight is in it: take-off and the flight's velocity and rotation every frame, its
+    // animation, the boom's camera shake; and the report written at F7.
+    EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);
+    EXPECT_GT(Lines(a.recording, " N_SET_ROTATION i:1 "), 500);
+    EXPECT_GT(Lines(a.recording, " N_PLAY_ANIM i:1 "), 0);
+    EXPECT_GT(Lines(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
+    EXPECT_EQ(Lines(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
+    // Heat vision on a locked ped: the reticle, the beams' markers, the ticks' explosions and
+    // damage.
+    EXPECT_GT(Lines(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
+    EXPECT_GT(Lines(a.recording, " N_DRAW_MARKER "), 3000);
+    EXPECT_GT(Lines(a.recording, " N_EXPLOSION "), 50);
+    EXPECT_GT(Lines(a.recording, " N_DAMAGE_PED "), 30);
+    // Freeze breath on a group and x-ray: three peds pinned, unpinned and thrown down when
+    // they thaw; the x-ray tint in every frame it is on.
+    EXPECT_EQ(Lines(a.recording, " N_PIN "), 6);
+    EXPECT_EQ(Lines(a.recording, " N_RAGDOLL "), 3);
+    EXPECT_GT(Lines(a.recording, " N_CLEAR_TASKS_NOW "), 2);
+    EXPECT_GT(Lines(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
+}
+
+// A host whose frame time stops advancing the clock must end the run, not play for ever.
+TEST(Player, AClockThatStandsStillEndsTheRun) {
+    sim::PlayHost host;
+    host.frameDone = [](void*, const sim::FrameRec& f, double,
+                        const std::vector<const sim::ScenarioEvent*>&) {
+        if (f.index == 5) sim::W().frameTime = 0.0001f; // rounds to 0 ms
+        return true;
+    };
+    Played p = PlayFile(VX_SOURCE_DIR "/scenarios/e2e-settings.scn", host);
+    EXPECT_FALSE(p.result.ok);
+    EXPECT_EQ(p.result.frames, 7); // frame 5 ran on the old frame time
+    EXPECT_NE(p.result.failure.find("the game clock did not advance in frame 6"), std::string::npos)
+        << p.result.failure;
+}
+
+// ---- The command line ---------------------------------------------------------------------------
+
+struct CliCase {
+    const char* name;
+    const char* args; // after the player's path; {T} is a private folder, {P} this process's id
+    int exit;
+    const char* stderrPart;
+    const char* absent; // a file that must not exist afterwards ({T}, {P} as above), or ""
+};
+
+std::ostream& operator<<(std::ostream& o, const CliCase& c) {
+    return o << c.name;
+}
+
+std::string Expand(std::string s, const std::string& dir) {
+    for (size_t at; (at = s.find("{T}")) != std::string::npos;)
+        s.replace(at, 3, dir);
+    for (size_t at; (at = s.find("{P}")) != std::string::npos;)
+        s.replace(at, 3, std::to_string(getpid()));
+    return s;
+}
+
+class SimCommandLine : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(SimCommandLine, ChecksWhatItIsGiven) {
+    const CliCase& c = GetParam();
+    char tmpl[] = "/tmp/vxcli-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/t.scn") << "duration 0.1\n0.05 snapshot vx-cli-" << getpid() << ".svg\n";
+    std::ofstream(dir + "/stall.scn") << "frametime 0\n";
+    const std::string absent = Expand(c.absent, dir);
+    if (!absent.empty()) remove(absent.c_str());
+    std::string cmd = "cd '" + dir + "' && '" VX_SIM_EXE "' " + Expand(c.args, dir) + " >'" + dir +
+                      "/out.txt' 2>'" + dir + "/err.txt'";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << cmd;
+    std::string err = sim::ReadFile(dir + "/err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), c.exit) << cmd << "\n" << err;
+    EXPECT_NE(err.find(Expand(c.stderrPart, dir)), std::string::npos) << err;
+    struct stat st;
+    if (!absent.empty()) {
+        EXPECT_NE(stat(absent.c_str(), &st), 0) << absent << " was written";
+        remove(absent.c_str());
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+const CliCase kCliCases[] = {
+    {"SnapshotOutsideTheOutputFolder", "t.scn --out out --snapshot 0.05 ../../escaped-{P}.svg", 2,
+     "--snapshot expects a plain file name ending in .svg (it goes into the output folder), got "
+     "'../../escaped-{P}.svg'",
+     "{T}/../escaped-{P}.svg"},
+    {"SnapshotNotAPicture", "t.scn --out out --snapshot 0.05 notes.txt", 2,
+     "--snapshot expects a plain file name ending in .svg", "{T}/out/notes.txt"},
+    {"SnapshotNameWithFolder", "t.scn --out out --snapshot 0.05 sub/a.svg", 2,
+     "--snapshot expects a plain file name ending in .svg", ""},
+    {"SnapshotTimeInfinite", "t.scn --out out --snapshot inf a.svg", 2,
+     "--snapshot expects a time in seconds from 0 to 3600, got 'inf'", ""},
+    {"SnapshotTimeNaN", "t.scn --out out --snapshot nan a.svg", 2, "--snapshot expects a time in seconds",
+     ""},
+    {"SnapshotTimeHuge", "t.scn --out out --snapshot 1e30 a.svg", 2, "--snapshot expects a time in seconds",
+     ""},
+    {"SnapshotTimeNegative", "t.scn --out out --snapshot -1 a.svg", 2, "--snapshot expects a time in seconds",
+     ""},
+    {"OutputFolderEmpty", "t.scn --out ''", 2, "--out needs a folder name", "/vx-cli-{P}.svg"},
+    {"FolderAsScenario", "{T}", 2, "vantorex-sim: {T}: is a folder, not a scenario file", ""},
+    {"FrameTimeThatNeverAdvances", "stall.scn --out out", 2,
+     "stall.scn:1: expected a frame time in seconds from 0.0005 to 0.5, got '0'", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimCommandLine, ::testing::ValuesIn(kCliCases),
+                         [](const ::testing::TestParamInfo<CliCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(SimCommandLineFiles, SnapshotsGoIntoTheOutputFolder) {
+    char tmpl[] = "/tmp/vxcli-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/t.scn") << "duration 0.1\n0.05 snapshot line.svg\n";
+    std::string cmd = "cd '" + dir +
+                      "' && '" VX_SIM_EXE "' t.scn --out out --quiet --snapshot 0.02 extra.svg "
+                      "--record run.rec >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    struct stat st;
+    EXPECT_EQ(stat((dir + "/out/line.svg").c_str(), &st), 0);
+    EXPECT_EQ(stat((dir + "/out/extra.svg").c_str(), &st), 0);
+    EXPECT_EQ(sim::ReadFile(dir + "/run.rec").rfind("vantorex-recording 1\nframe 0 now=1000\n", 0), 0u);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -40,6 +40,19 @@ TEST_F(PluginTest, GameFolderFileWinsOverWorkingDirectory) {
     EXPECT_EQ(Text("gIniPath"), GameIni());
 }
 
+// A folder named like the settings file opens as no file, as on Windows: the working
+// directory's file is read instead.
+TEST_F(PluginTest, AFolderNamedLikeTheSettingsFileIsPassedOver) {
+    sim::Options o;
+    o.iniFolderInGame = true;
+    o.iniInWork = true;
+    o.iniWork = "MaxHealth=555\n";
+    Boot(o);
+    EXPECT_TRUE(G<bool>("gIniLoaded"));
+    EXPECT_EQ(Text("gIniPath"), "(relative to working dir)");
+    EXPECT_EQ(G<int>("MaxHealth"), 555);
+}
+
 TEST_F(PluginTest, NoSettingsFileRunsOnDefaults) {
     Boot();
     EXPECT_FALSE(G<bool>("gIniLoaded"));

@@ -18,6 +18,20 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "config/keys.h"
 
@@ -224,19 +238,97 @@ static const char* VirtualKeyOfChar(unsigned char c, bool* none) {
     return c >= 128 ? "a keyboard-specific key" : nullptr;
 }
 
+// The key a control character's code names as a Windows virtual-key code (1 to 31 and 127);
+// null for codes that no key sends.
+static const char* ControlKey(unsigned char c) {
+    static const char* const k[32] = {
+        nullptr,
+        "the left mouse button",
+        "the right mouse button",
+        "Ctrl+Break",
+        "the middle mouse button",
+        "the first extra mouse button",
+        "the second extra mouse button",
+        nullptr,
+        "BACKSPACE",
+        "TAB",
+        nullptr,
+        nullptr,
+        "Clear",
+        "ENTER",
+        nullptr,
+        nullptr,
+        "either Shift key",
+        "either Ctrl key",
+        "either Alt key",
+        "Pause",
+        "CAPS",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+        "Escape",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+        "a key of an input method",
+    };
+    if (c == 127) return "F16";
+    return c < 32 ? k[c] : nullptr;
+}
+
 // ---- Check ---------------------------------------------------------------------------------
 
 namespace {
 
-struct Checker {
-    IniReport* r;
-    bool utf16 = false;
+// Counts up to INT_MAX and stays there: a file of billions of lines cannot overflow them.
+void Count(int& n) {
+    n += n < INT_MAX;
+}
 
-    void Add(int line, Severity sev, const std::string& text) {
-        r->findings.push_back({line, sev, text});
-        (sev == Severity::Error ? r->errors : r->warnings)++;
+struct Checker {
+    IniReport* r = nullptr;
+    bool utf16 = false;
+    int line = 0;                         // the line being read
+    bool lineEnded = true;                // it ended in a line feed
+    std::string shown;                    // its text as shown under a finding
+    std::vector<std::string> sourceShown; // per kSettings row: the text of the line that set it
+
+    // The text of line n, for a line that is being read or that set a setting.
+    std::string ShownOf(int n) const {
+        if (n == line) return shown;
+        for (size_t i = 0; i < r->source.size(); ++i)
+            if (r->source[i] == n) return sourceShown[i];
+        return "";
+    }
+
+    void Add(int n, Severity sev, const std::string& text) {
+        Count(sev == Severity::Error ? r->errors : r->warnings);
+        if ((int)r->findings.size() >= kMaxFindings) {
+            Count(r->unshown);
+            return;
+        }
+        r->findings.push_back({n, sev, text, n > 0 ? ShownOf(n) : std::string()});
     }
 };
+
+// A line's text as it can be printed: control bytes spelt out, at most max characters.
+std::string Visible(const char* s, size_t n, size_t max = 100) {
+    std::string t;
+    for (size_t i = 0; i < n && t.size() < max; ++i) {
+        unsigned char ch = (unsigned char)s[i];
+        if (ch == '\r')
+            t += "\\r";
+        else if (ch < 32 && ch != '\t')
+            t += Fmt("\\x%02X", ch);
+        else
+            t += (char)ch;
+    }
+    if (t.size() >= max) t = t.substr(0, max) + "...";
+    return t;
+}
 
 // The text after the value word, when it is not a comment: what a space cut off.
 std::string AfterValue(const char* line) {
@@ -338,7 +430,7 @@ std::string WhereFrom(int line) {
     return line ? Fmt("set on line %d", line) : std::string("its default");
 }
 
-void CheckNumber(Checker& c, int n, const Setting& s, const char* v) {
+void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before) {
     const char* key = s.key;
     bool quoted = v[0] == '"' || v[0] == '\'';
     const char* unquote = quoted ? " (write it without quotes)" : "";
@@ -351,16 +443,29 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v) {
                   Fmt("%s: %s is not a number and reads as 0%s", key, Quote(v).c_str(), unquote));
             return;
         }
+        // The plugin refuses these (see ApplySetting): the setting keeps its value.
+        if (!std::isfinite(f)) {
+            std::string what = std::isnan(f)   ? std::string("is not a number (NaN)")
+                               : std::isinf(d) ? std::string("is infinite")
+                                               : std::string("is beyond the largest number a setting can "
+                                                             "hold (about 3.4e38)");
+            c.Add(n, Severity::Error,
+                  Fmt("%s: %s %s: the plugin ignores the line and %s stays %s (%s)", key, Quote(v).c_str(),
+                      what.c_str(), key, ValueText(s).c_str(), WhereFrom(before).c_str()));
+            return;
+        }
         if (*end)
             c.Add(n, Severity::Warning,
                   Fmt("%s: %s reads as %s; the rest %s is ignored", key, Quote(v).c_str(),
                       FloatText(f).c_str(), Quote(end).c_str()));
-        if (std::isnan(f))
-            c.Add(n, Severity::Warning, Fmt("%s: %s is not a number (NaN)", key, Quote(v).c_str()));
-        else if (std::isinf(f))
+        // strtod reads C's hexadecimal form too: 0x10 is 16, not what a player writing
+        // decimals expects.
+        const char* digits = v + (v[0] == '-' || v[0] == '+');
+        if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') && end > digits + 2)
             c.Add(n, Severity::Warning,
-                  Fmt("%s: %s reads as %sinfinity%s", key, Quote(v).c_str(), f < 0 ? "minus " : "",
-                      std::isinf(d) ? "" : ", it is beyond the largest number"));
+                  Fmt("%s: %s is read as a hexadecimal number, %s; write %s if that is what you mean", key,
+                      Quote(std::string(v, (size_t)(end - v))).c_str(), FloatText(f).c_str(),
+                      FloatText(f).c_str()));
         return;
     }
     // Whole numbers and switches.
@@ -408,8 +513,21 @@ void CheckText(Checker& c, int n, const Setting& s, const char* v) {
         c.Add(n, Severity::Error,
               Fmt("%s: the quote marks become part of the text; write it without them: %s=%s", s.key, s.key,
                   bare.c_str()));
-    } else if (s.ptr == (void*)SfxDir && strchr(v, '"'))
+    } else if (s.ptr == (void*)SfxDir && strchr(v, '"')) {
         c.Add(n, Severity::Error, Fmt("%s: a folder with a double quote in it plays no sound", s.key));
+    } else if (s.ptr == (void*)SfxDir && (v[0] == '\\' || v[0] == '/') && (v[1] == '\\' || v[1] == '/')) {
+        // Only a folder that starts with a drive (C:...) is taken as it stands; anything
+        // else is joined to the game folder with a backslash.
+        std::string rest = v + 2;
+        for (char& ch : rest)
+            if (ch == '/') ch = '\\';
+        c.Add(n, Severity::Error,
+              Fmt("%s: %s is a network (UNC) path, but the plugin takes a folder as written only when it "
+                  "starts with a drive letter (C:...): it joins this one to the game folder and looks in "
+                  "the game folder's subfolder %s, so the sounds do not play from the share; give the "
+                  "share a drive letter and write that",
+                  s.key, Quote(v).c_str(), Quote(rest).c_str()));
+    }
 }
 
 void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, int before) {
@@ -421,6 +539,15 @@ void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, 
     }
     unsigned char ch = (unsigned char)v[0];
     if (v[1] || (ch >= '0' && ch <= '9') || (Lower((char)ch) >= 'a' && Lower((char)ch) <= 'z')) return;
+    if (ch < 32 || ch == 127) {
+        // An invisible character, likely there by accident; its code is still a key code.
+        const char* other = ControlKey(ch);
+        c.Add(n, Severity::Error,
+              Fmt("%s: the value is the invisible control character %d, which the plugin takes as key code "
+                  "%d, %s; write a key name such as F6 or a single letter",
+                  s.key, ch, ch, other ? other : "which no key sends, so the action cannot be used"));
+        return;
+    }
     bool none = false;
     const char* other = VirtualKeyOfChar(ch, &none);
     if (none)
@@ -438,11 +565,32 @@ struct LineCtx {
     std::vector<int>* source;
 };
 
+// Carriage returns alone end no line for the reader: what they seem to separate is one line
+// to it, cut at 255 characters, of which at most the first setting counts.
+void CheckLoneCr(Checker& c, const IniLine& L, std::vector<int>& source) {
+    std::string but;
+    if (L.applied) {
+        but = Fmt(" but the first, %s", L.setting->key);
+        const int idx = (int)(L.setting - kSettings);
+        source[(size_t)idx] = L.number;
+        c.sourceShown[(size_t)idx] = c.shown;
+    }
+    c.Add(L.number, Severity::Error,
+          Fmt("the line ends here are carriage returns alone (CR, as old Mac editors write them), which the "
+              "game does not take as line ends: it reads these %d lines as one%s and ignores every setting "
+              "in them%s; save the file with Windows line ends (CR LF)",
+              L.loneCr + 1, L.cut ? ", keeps only its first 255 characters" : "", but.c_str()));
+}
+
 void OnLine(const IniLine& L, void* ctx) {
     Checker& c = *((LineCtx*)ctx)->c;
     std::vector<int>& source = *((LineCtx*)ctx)->source;
     const int n = L.number;
-    c.r->lines.push_back(WithoutLineEnd(L.text));
+    c.r->lines = n;
+    c.line = n;
+    c.lineEnded = L.length > 0 && L.text[L.length - 1] == '\n';
+    // Shown up to the line end or a NUL: the text the plugin parses.
+    c.shown = Visible(L.text, WithoutLineEnd(L.text).size());
     const unsigned char* u = (const unsigned char*)L.text;
     if (n == 1 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
         c.utf16 = true;
@@ -452,6 +600,25 @@ void OnLine(const IniLine& L, void* ctx) {
             "or as UTF-8");
     }
     if (c.utf16) return;
+    if (L.loneCr > 0) {
+        CheckLoneCr(c, L, source);
+        return;
+    }
+    const size_t textLen = strlen(L.text);
+    if ((int)textLen < L.length) {
+        // A NUL byte: C strings end there, so the plugin parses only the text before it.
+        std::string rest(L.text + textLen + 1, (size_t)L.length - textLen - 1);
+        while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+            rest.pop_back();
+        std::string lost = Trimmed(rest);
+        bool setting = lost.find('=') != std::string::npos;
+        std::string ignored =
+            lost.empty() ? "" : ", and ignores " + Quote(Visible(rest.data(), rest.size()), 40);
+        c.Add(n, setting ? Severity::Error : Severity::Warning,
+              Fmt("the line holds a NUL byte (code 0) after %d characters: the plugin reads the line "
+                  "only up to it%s",
+                  (int)textLen, ignored.c_str()));
+    }
     const bool bom = n == 1 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
     const char* t = L.text + (bom ? 3 : 0);
     const char first = L.text[0];
@@ -516,7 +683,7 @@ void OnLine(const IniLine& L, void* ctx) {
     case SettingType::Float:
     case SettingType::Int:
     case SettingType::Bool:
-        CheckNumber(c, n, s, L.value);
+        CheckNumber(c, n, s, L.value, before);
         break;
     case SettingType::Text:
         CheckText(c, n, s, L.value);
@@ -530,6 +697,7 @@ void OnLine(const IniLine& L, void* ctx) {
             c.Add(before, Severity::Warning,
                   Fmt("%s is set again on line %d, which wins: this line has no effect", s.key, n));
         source[idx] = n;
+        c.sourceShown[(size_t)idx] = c.shown;
     }
 }
 
@@ -555,16 +723,56 @@ void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
     }
 }
 
+// Ctrl-Z ends the file for the plugin: what follows it, read the plugin's way, is lost.
+void CheckAfterCtrlZ(Checker& c, FILE* f) {
+    if (getc(f) != kIniEndOfFile) return;
+    const int at = c.lineEnded ? c.r->lines + 1 : c.r->lines;
+    if (c.lineEnded) {
+        c.line = at;
+        c.shown.clear();
+    }
+    char line[260], key[96], value[256];
+    IniRead rd;
+    int settings = 0;
+    bool other = false;
+    std::string names;
+    for (int ch; (ch = getc(f)) != EOF;) {
+        if (ch == kIniEndOfFile) continue;
+        ungetc(ch, f);
+        if (!ReadIniLine(f, line, &rd)) continue;
+        if (SplitIniLine(line, key, value)) {
+            Count(settings);
+            if (settings <= 3) names += std::string(settings > 1 ? ", " : "") + key;
+        } else if (!Trimmed(line).empty()) {
+            other = true;
+        }
+    }
+    if (settings)
+        c.Add(at, Severity::Error,
+              Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file, with %d %s "
+                  "(%s%s)",
+                  at, settings, Plural(settings, "setting", "settings"), names.c_str(),
+                  settings > 3 ? ", ..." : ""));
+    else if (other)
+        c.Add(at, Severity::Warning,
+              Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file", at));
+}
+
 } // namespace
 
 IniReport CheckIni(FILE* f) {
     IniReport r;
     r.source.assign((size_t)kSettingCount, 0);
-    Checker c{&r};
+    Checker c;
+    c.r = &r;
+    c.sourceShown.assign((size_t)kSettingCount, std::string());
     ResetSettings();
     LineCtx ctx{&c, &r.source};
     LoadSettings(f, OnLine, &ctx);
-    if (!c.utf16) CheckKeyConflicts(c, r.source);
+    if (!c.utf16) {
+        CheckAfterCtrlZ(c, f);
+        CheckKeyConflicts(c, r.source);
+    }
     std::stable_sort(r.findings.begin(), r.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return r;
@@ -609,6 +817,7 @@ void WriteDefaultIni(FILE* out) {
         "Switches and whole numbers read a word as 0: Invincible=true turns invincibility OFF. "
         "Write 1 for on and 0 for off.",
         "Numbers are read as far as they go: 45m reads 45, and 1.9 in a whole-number setting reads 1.",
+        "A number a setting cannot hold is ignored: nan, inf, and anything beyond about 3.4e38.",
         "Keys are case-sensitive: heatrange=60 is not HeatRange and does nothing.",
         "Unknown keys and unknown key names are ignored without any message: the setting keeps its "
         "default.",
@@ -704,10 +913,53 @@ static void Usage(FILE* out) {
             "it checks VantorexRDR.ini in the current folder.\n");
 }
 
+// Paths are UTF-8. On Windows they are opened through the wide-character calls, so that a
+// folder name outside the ANSI code page (Мод\VantorexRDR.ini) opens too.
+#ifdef _WIN32
+static std::wstring Wide(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], n);
+    w.resize((size_t)n - 1);
+    return w;
+}
+static FILE* OpenFile(const char* path, const char* mode) {
+    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+}
+static bool IsFolder(const char* path) {
+    DWORD a = GetFileAttributesW(Wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+static bool Exists(const char* path) {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+#else
+static FILE* OpenFile(const char* path, const char* mode) {
+    return fopen(path, mode);
+}
+static bool IsFolder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+static bool Exists(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+#endif
+
 // Reads the file at path as the plugin does. False (with a message) when it cannot be read.
 static bool ReadIni(const char* path, IniReport* r, FILE* err) {
-    // Text mode, as the plugin opens it.
-    FILE* f = fopen(path, "r");
+    if (IsFolder(path)) {
+        fprintf(err,
+                "vantorex-ini: cannot read %s: it is a folder, not a file; the plugin does not read it\n",
+                path);
+        return false;
+    }
+    // Binary: the reader stops at Ctrl-Z itself, as the plugin's text-mode reading does, and
+    // the check can then tell what lies beyond it. A CR LF line end comes in unchanged, and
+    // the reader parses it as it parses the LF that text mode makes of it.
+    FILE* f = OpenFile(path, "rb");
     if (!f) {
         fprintf(err, "vantorex-ini: cannot open %s: %s\n", path, strerror(errno));
         return false;
@@ -726,19 +978,18 @@ static int Check(const char* path, FILE* out, FILE* err) {
         const char* sev = x.severity == Severity::Error ? "error" : "warning";
         if (x.line > 0) {
             fprintf(out, "%s:%d: %s: %s\n", path, x.line, sev, x.text.c_str());
-            std::string shown = r.lines[(size_t)x.line - 1];
-            if (shown.size() > 100) shown = shown.substr(0, 100) + "...";
-            fprintf(out, "    %s\n", shown.c_str());
+            if (!x.shown.empty()) fprintf(out, "    %s\n", x.shown.c_str());
         } else {
             fprintf(out, "%s: %s: %s\n", path, sev, x.text.c_str());
         }
     }
+    if (r.unshown)
+        fprintf(out, "%s: %d more %s not shown\n", path, r.unshown, Plural(r.unshown, "finding", "findings"));
     int changed = 0;
     for (int i = 0; i < kSettingCount; ++i)
         if (!SettingIsDefault(kSettings[i])) ++changed;
-    int lines = (int)r.lines.size();
     std::string tail =
-        Fmt("%d %s; %d %s", lines, Plural(lines, "line", "lines"), changed,
+        Fmt("%d %s; %d %s", r.lines, Plural(r.lines, "line", "lines"), changed,
             Plural(changed, "setting differs from its default", "settings differ from their defaults"));
     if (r.errors == 0 && r.warnings == 0)
         fprintf(out, "%s: no problems found (%s)\n", path, tail.c_str());
@@ -748,13 +999,9 @@ static int Check(const char* path, FILE* out, FILE* err) {
     return r.errors ? 1 : 0;
 }
 
-int RunIniTool(int argc, char** argv, FILE* out, FILE* err) {
+static int RunCommand(int argc, char** argv, FILE* out, FILE* err) {
     if (argc < 2) {
-        FILE* f = fopen("VantorexRDR.ini", "r");
-        if (f) {
-            fclose(f);
-            return Check("VantorexRDR.ini", out, err);
-        }
+        if (Exists("VantorexRDR.ini")) return Check("VantorexRDR.ini", out, err);
         Usage(err);
         return 2;
     }
@@ -784,13 +1031,12 @@ int RunIniTool(int argc, char** argv, FILE* out, FILE* err) {
             WriteDefaultIni(out);
             return 0;
         }
-        if (FILE* e = fopen(argv[2], "r")) {
-            fclose(e);
+        if (Exists(argv[2])) {
             fprintf(err, "vantorex-ini: %s already exists; choose another name or delete it first\n",
                     argv[2]);
             return 2;
         }
-        FILE* f = fopen(argv[2], "w");
+        FILE* f = OpenFile(argv[2], "w");
         if (!f) {
             fprintf(err, "vantorex-ini: cannot write %s: %s\n", argv[2], strerror(errno));
             return 2;
@@ -814,13 +1060,21 @@ int RunIniTool(int argc, char** argv, FILE* out, FILE* err) {
         WriteKeyList(out, argc == 3 ? argv[2] : nullptr);
         return 0;
     }
-    if (argc == 2) {
-        if (FILE* f = fopen(argv[1], "r")) {
-            fclose(f);
-            return Check(argv[1], out, err);
-        }
-    }
+    if (argc == 2 && Exists(argv[1])) return Check(argv[1], out, err);
     fprintf(err, "vantorex-ini: unknown command %s\n\n", argv[1]);
     Usage(err);
+    return 2;
+}
+
+int RunIniTool(int argc, char** argv, FILE* out, FILE* err) {
+    // The check keeps little, but a report or a message still allocates: a machine out of
+    // memory gets a message and status 2, never an abort.
+    try {
+        return RunCommand(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        fprintf(err, "vantorex-ini: out of memory\n");
+    } catch (const std::exception& e) {
+        fprintf(err, "vantorex-ini: %s\n", e.what());
+    }
     return 2;
 }

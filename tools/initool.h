@@ -20,19 +20,26 @@ struct Finding {
     int line; // 1-based; 0 for the file as a whole
     Severity severity;
     std::string text;
+    std::string shown; // the start of the line as the plugin kept it, without line end
 };
 
+// The report stays small whatever the file: a check reads line by line, as the plugin does,
+// and keeps only the findings, of which it keeps at most kMaxFindings.
+constexpr int kMaxFindings = 200;
+
 struct IniReport {
-    std::vector<Finding> findings;  // in line order
-    std::vector<std::string> lines; // the text the reader kept of each line, without line end
-    std::vector<int> source;        // per kSettings row: the line that set its value, 0 = default
-    int errors = 0;
+    std::vector<Finding> findings; // in line order; the first kMaxFindings found
+    int unshown = 0;               // findings beyond those
+    int lines = 0;                 // physical lines the plugin reads
+    std::vector<int> source;       // per kSettings row: the line that set its value, 0 = default
+    int errors = 0;                // every error and warning, kept or not
     int warnings = 0;
 };
 
 // Reads f into the settings globals (from their defaults) exactly as the plugin does and
 // reports every line that the plugin reads differently from what it seems to mean, and keys
-// that two actions share. The globals hold the result afterwards.
+// that two actions share. The globals hold the result afterwards. f is best opened in
+// binary mode: the reader stops at Ctrl-Z itself, and so the check can tell what follows.
 IniReport CheckIni(FILE* f);
 
 // ---- Texts ---------------------------------------------------------------------------------
@@ -67,6 +74,7 @@ extern const int kFixedKeyCount;
 
 // ---- Command line --------------------------------------------------------------------------
 
-// vantorex-ini's commands (argv[0] is the program). Returns the exit status: 0 done (check:
-// no errors), 1 check found errors, 2 bad use or a file that cannot be read or written.
+// vantorex-ini's commands (argv[0] is the program; paths in UTF-8). Returns the exit status:
+// 0 done (check: no errors), 1 check found errors, 2 bad use, a file that cannot be read or
+// written, or no memory left. Never throws.
 int RunIniTool(int argc, char** argv, FILE* out, FILE* err);

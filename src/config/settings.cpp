@@ -8,6 +8,8 @@
 
 #include "config/settings.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,21 +101,47 @@ void ResetSettings() {
 
 // ---- Reader --------------------------------------------------------------------------------
 
-bool ReadIniLine(FILE* f, char* buf, bool* cut, char* dropped, size_t droppedSize) {
-    *cut = false;
+bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
+    r->length = 0;
+    r->cut = false;
+    r->loneCr = 0;
+    r->dropped[0] = 0;
+    int n = 0;
+    int c = EOF;
+    bool cr = false; // the previous byte was a carriage return
+    while (n < kIniLineMax) {
+        c = getc(f);
+        if (c == EOF) break;
+        if (c == kIniEndOfFile) {
+            ungetc(c, f);
+            break;
+        }
+        if (cr && c != '\n') ++r->loneCr;
+        cr = c == '\r';
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    r->length = n;
+    if (n == 0) return false;
+    if (n < kIniLineMax || c == '\n') return true; // the line, or the file, ended within the limit
+    // kIniLineMax bytes without a line end: drop the rest of the physical line, so that the
+    // tail of a long comment can never be read as a setting.
     size_t kept = 0;
-    if (dropped && droppedSize > 0) dropped[0] = 0;
-    if (!fgets(buf, kIniLineMax + 1, f)) return false;
-    size_t n = strlen(buf);
-    if (n > 0 && buf[n - 1] == '\n') return true;
-    // No line end within kIniLineMax characters: drop the rest of the physical line, so
-    // that the tail of a long comment can never be read as a setting.
-    for (int c; (c = fgetc(f)) != EOF && c != '\n';) {
-        if (c == '\r') continue;
-        *cut = true;
-        if (dropped && kept + 1 < droppedSize) {
-            dropped[kept++] = (char)c;
-            dropped[kept] = 0;
+    for (;;) {
+        c = getc(f);
+        if (c == EOF || c == '\n') break;
+        if (c == kIniEndOfFile) {
+            ungetc(c, f);
+            break;
+        }
+        if (cr) ++r->loneCr;
+        cr = c == '\r';
+        if (cr) continue;
+        r->cut = true;
+        if (kept + 1 < sizeof r->dropped) {
+            r->dropped[kept++] = (char)c;
+            r->dropped[kept] = 0;
         }
     }
     return true;
@@ -150,9 +178,12 @@ int IniInt(const char* value) {
 
 bool ApplySetting(const Setting* s, const char* value) {
     switch (s->type) {
-    case SettingType::Float:
-        *(float*)s->ptr = IniFloat(value);
+    case SettingType::Float: {
+        float v = IniFloat(value);
+        if (!std::isfinite(v)) return false;
+        *(float*)s->ptr = v;
         break;
+    }
     case SettingType::Int:
         *(int*)s->ptr = IniInt(value);
         break;
@@ -178,9 +209,9 @@ void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
     char line[260];
     char key[96];
     char value[256];
-    char dropped[64];
-    bool cut;
-    for (int number = 1; ReadIniLine(f, line, &cut, dropped, sizeof dropped); ++number) {
+    IniRead r;
+    // A file of more than INT_MAX lines numbers its last ones INT_MAX.
+    for (int number = 1; ReadIniLine(f, line, &r); number += number < INT_MAX) {
         const Setting* s = nullptr;
         bool applied = false;
         key[0] = 0;
@@ -190,6 +221,7 @@ void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
             s = FindSetting(key);
             if (s) applied = ApplySetting(s, value);
         }
-        if (observe) observe({number, line, cut, dropped, split, key, value, s, applied}, ctx);
+        if (observe)
+            observe({number, line, r.length, r.cut, r.dropped, r.loneCr, split, key, value, s, applied}, ctx);
     }
 }

@@ -43,12 +43,27 @@ const Setting* FindSetting(const char* key);
 // Longest line the reader parses, in characters; the rest of a longer line is dropped.
 constexpr int kIniLineMax = 255;
 
-// Reads one line into buf (at least 260 bytes): at most kIniLineMax characters are kept,
-// the rest of a longer physical line is read and dropped (*cut is set). Returns false at
-// end of file or on a read error. When dropped is given, it receives the start of the
-// dropped characters (at most droppedSize - 1, carriage returns left out), for tools that
-// explain what was lost.
-bool ReadIniLine(FILE* f, char* buf, bool* cut, char* dropped = nullptr, size_t droppedSize = 0);
+// Ctrl-Z. The Windows C library reads a file opened in text mode, as the plugin opens its
+// settings file, only up to this byte; the reader stops there on every platform too, so
+// that the simulated host reads what the game reads.
+constexpr int kIniEndOfFile = 0x1A;
+
+// What one read of a physical line found.
+struct IniRead {
+    int length;       // bytes kept in the buffer, line end and NUL bytes included
+    bool cut;         // the line went on beyond kIniLineMax bytes; the rest was dropped
+    int loneCr;       // carriage returns followed by anything but a line feed (the end of
+                      // the file does not count), in the whole physical line
+    char dropped[64]; // the start of the dropped characters, carriage returns left out
+};
+
+// Reads one line into buf (at least 260 bytes, terminated after the kept bytes): at most
+// kIniLineMax bytes are kept, and the rest of a longer physical line is read and dropped.
+// A line is over-long only when that many bytes came without a line end; a NUL byte is kept
+// like any other (and so ends the line's text for the C string functions, nothing more).
+// Returns false at end of file, on a read error, or at Ctrl-Z, which is left unread so that
+// every later call stops there too.
+bool ReadIniLine(FILE* f, char* buf, IniRead* r);
 
 // Splits one line into its key and value words as the reader does. key holds 96 bytes,
 // value 256. Returns false for a line the reader skips (comment, header, no '=', no key
@@ -59,27 +74,30 @@ bool SplitIniLine(const char* line, char* key, char* value);
 float IniFloat(const char* value);
 int IniInt(const char* value);
 
-// Stores value in the setting as its type says. Returns false when a key setting's name is
-// unknown and the setting keeps its value.
+// Stores value in the setting as its type says. Returns false when the value is refused
+// and the setting keeps its value: a key name that is unknown, or a decimal that is not a
+// finite float (nan, inf, or beyond the float range), which no using code could meet safely.
 bool ApplySetting(const Setting* s, const char* value);
 
 // What the reader made of one physical line; given to the line observer of LoadSettings.
 struct IniLine {
     int number;             // 1-based physical line
     const char* text;       // the characters kept (at most kIniLineMax, line end included)
+    int length;             // bytes kept; more than strlen(text) when the line holds a NUL
     bool cut;               // characters beyond kIniLineMax were dropped
     const char* dropped;    // the start of those characters (up to 63)
+    int loneCr;             // carriage returns without a line feed: no line end to the reader
     bool split;             // key and value words found (otherwise the line was skipped)
     const char* key;        // the words as far as they were found: a skipped line may have
     const char* value;      // a key word and no value word; both are empty for a comment
     const Setting* setting; // the row of key, or null
-    bool applied;           // the setting took the value (false for an unknown key name)
+    bool applied;           // the setting took the value (see ApplySetting)
 };
 using IniLineObserver = void (*)(const IniLine& line, void* ctx);
 
 // Reads every line of an open file into the settings. Does not close it. When observe is
 // given it is called after each line has been dealt with, so that tools can explain a file
-// with exactly the plugin's reading of it.
+// with exactly the plugin's reading of it. At Ctrl-Z the file stays positioned on it.
 void LoadSettings(FILE* f, IniLineObserver observe = nullptr, void* ctx = nullptr);
 
 // True when the setting holds its default exactly (floats compared bit for bit).

@@ -74,6 +74,9 @@ void FlightAttitude(const Frame& f, bool thrusting) {
     float lean = 0;
     if (thrusting && BodyLean && gPose != 1) lean = LeanSign * MaxLean * (s < 14.0f ? s / 14.0f : 1.0f);
     gPitchCur += Clamp(6.0f * gDt, 0.0f, 1.0f) * (lean - gPitchCur);
+    // Settings at the ends of the float range (LeanSign times MaxLean) can overflow: the body
+    // then stays level rather than send an infinite pitch.
+    if (!std::isfinite(gPitchCur)) gPitchCur = 0.0f;
 
     // Bank: 4.5 degrees of roll per degree of camera turn in this frame.
     float roll = 0;

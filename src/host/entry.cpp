@@ -41,7 +41,7 @@ static void LoadSettingsFile() {
     FmtText(gIniPath, sizeof gIniPath, "%s\\VantorexRDR.ini", gModDir);
     FILE* f = OpenPath(gIniPath, "r");
     if (!f) {
-        f = fopen("VantorexRDR.ini", "r");
+        f = OpenPath("VantorexRDR.ini", "r");
         if (f) CopyText(gIniPath, "(relative to working dir)");
     }
     if (!f) {

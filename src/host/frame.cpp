@@ -114,20 +114,27 @@ static void DebugKeys(int now) {
 
 // ---- The frame ---------------------------------------------------------------------------
 
+// A native's answer that is NaN or infinite is no position or angle: the value read in an
+// earlier frame stands instead, so that nothing built on it sends a NaN on to a native.
+static V3 FiniteOr(V3 v, V3 last) {
+    return {FiniteOr(v.x, last.x), FiniteOr(v.y, last.y), FiniteOr(v.z, last.z)};
+}
+
 static void ReadContext(Frame& f) {
-    gPlayerPos = ToV3(invoke<Vector3>(N_ENTITY_COORDS, f.playerPed, 1, 1));
-    f.pedVelZ = invoke<Vector3>(N_ENTITY_VELOCITY, f.playerPed, 0).z;
+    static float velZ = 0, pitch = 0, yaw = 0, ground = 0; // the last finite answers
+    gPlayerPos = FiniteOr(ToV3(invoke<Vector3>(N_ENTITY_COORDS, f.playerPed, 1, 1)), gPlayerPos);
+    f.pedVelZ = velZ = FiniteOr(invoke<Vector3>(N_ENTITY_VELOCITY, f.playerPed, 0).z, velZ);
     Vector3 rot = invoke<Vector3>(N_CAM_ROT, 2);
-    f.camPitch = rot.x;
-    f.camYaw = rot.z;
+    f.camPitch = pitch = FiniteOr(rot.x, pitch);
+    f.camYaw = yaw = FiniteOr(rot.z, yaw);
     const float rad = 0.017453292f;
     float cp = cosf(f.camPitch * rad);
     gCamFwd = {-sinf(f.camYaw * rad) * cp, cosf(f.camYaw * rad) * cp, sinf(f.camPitch * rad)};
-    gCamPos = ToV3(invoke<Vector3>(N_CAM_POS));
+    gCamPos = FiniteOr(ToV3(invoke<Vector3>(N_CAM_POS)), gCamPos);
     int w = 1920, h = 1080;
     invokeV(N_SCREEN_RESOLUTION, &w, &h);
     if (h > 0) gAsp = (float)w / (float)h;
-    f.groundHeight = invoke<float>(N_HEIGHT_ABOVE_GROUND, f.playerPed);
+    f.groundHeight = ground = FiniteOr(invoke<float>(N_HEIGHT_ABOVE_GROUND, f.playerPed), ground);
     f.airborne = f.groundHeight > 2.0f;
 }
 

@@ -2,6 +2,11 @@
 
 #include "host/text.h"
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
 FILE* OpenPath(const char* path, const char* mode) {
 #if defined(_WIN32)
     return fopen(path, mode);
@@ -10,6 +15,13 @@ FILE* OpenPath(const char* path, const char* mode) {
     CopyText(p, sizeof p, path);
     for (char* c = p; *c; ++c)
         if (*c == '\\') *c = '/';
+    // Windows opens no folder as a file; here fopen would, and a folder named like the
+    // settings file would count as one.
+    struct stat st;
+    if (stat(p, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
     return fopen(p, mode);
 #endif
 }

@@ -41,5 +41,6 @@ BOOL DisableThreadLibraryCalls(HMODULE module);
 #endif
 
 // Opens a file named with Windows path separators ("dir\file"). On Windows this is fopen;
-// elsewhere each backslash is taken as a slash first.
+// elsewhere each backslash is taken as a slash first, and a folder fails to open as it does
+// on Windows.
 FILE* OpenPath(const char* path, const char* mode);

@@ -41,6 +41,12 @@ inline float ToFloat(double v) {
     return (float)v;
 }
 
+// v, or fallback when v is NaN or infinite: for native answers that must not reach the next
+// native call.
+inline float FiniteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
 // Saturating int sum, for health and damage arithmetic.
 inline int AddSat(int a, int64_t b) {
     return AddMs(a, b);

@@ -32,10 +32,11 @@ static void Switch(int now) {
 
 // ---- Overlay -----------------------------------------------------------------------------------
 
-// A projected point, only when the game gives finite screen coordinates.
+// A projected point, only for a finite point and when the game gives finite screen
+// coordinates.
 static bool Screen(V3 p, float* sx, float* sy) {
     float x = 0, y = 0;
-    if (!ProjOK(p, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!Finite(p) || !ProjOK(p, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return false;
     *sx = x;
     *sy = y;
     return true;

@@ -1,0 +1,156 @@
+// The scenario player of both hosts. Portable: the Linux scenario player and the stand-in
+// hook under Wine run the same code.
+
+#include "sim/player.h"
+
+#include <cstdio>
+
+namespace sim {
+
+Options ScenarioOptions(const Scenario& sc) {
+    Options opt;
+    opt.iniInGame = !sc.ini.empty();
+    opt.iniGame = sc.IniText();
+    if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
+    return opt;
+}
+
+void SetUpWorld(const Scenario& sc) {
+    World& w = W();
+    w.frameTime = sc.frameTime;
+    w.txdLoadRequests = sc.txdLoadRequests;
+    w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
+    for (const ScenarioEntity& e : sc.entities) {
+        Vec p{e.pos.x, e.pos.y, e.pos.z};
+        if (e.wagon)
+            w.AddWagon(p);
+        else
+            w.AddPed(p, e.health);
+    }
+    for (const ScenarioBox& b : sc.boxes)
+        w.boxes.push_back({{b.min.x, b.min.y, b.min.z}, {b.max.x, b.max.y, b.max.z}});
+}
+
+static bool ReadBytes(const std::string& path, std::string* out) {
+    out->clear();
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out->append(buf, n);
+    fclose(f);
+    return true;
+}
+
+namespace {
+
+struct Writer {
+    FILE* f;
+    PlayResult& r;
+    void Put(const std::string& text) {
+        r.hash = HashText(r.hash, text);
+        if (f) fwrite(text.data(), 1, text.size(), f);
+    }
+};
+
+} // namespace
+
+// The world part of a timed line; keys and the lines that act on a finished frame are the
+// host's.
+static void ApplyToWorld(const ScenarioEvent& e) {
+    World& w = W();
+    switch (e.kind) {
+    case ScenarioEvent::Camera:
+        w.camPitch = e.a;
+        w.camHeading = e.b;
+        break;
+    case ScenarioEvent::FrameTime:
+        w.frameTime = e.a;
+        break;
+    case ScenarioEvent::Vehicle:
+        w.inVehicle = e.a != 0;
+        break;
+    case ScenarioEvent::Mount:
+        w.onMount = e.a != 0;
+        break;
+    default:
+        break;
+    }
+}
+
+PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
+    PlayResult r;
+    Writer out{host.record, r};
+    out.Put(std::string(kRecordingHeader) + "\n");
+    std::vector<std::string> seen(host.watched.size());
+    std::vector<bool> present(host.watched.size(), false);
+
+    World& w = W();
+    const int t0 = w.now;
+    const double duration = sc.Duration();
+    size_t next = 0;
+    // The frame at scenario time t runs while t is within the duration; times are read from
+    // the game clock, which advances by the frame time rounded to whole milliseconds.
+    for (;;) {
+        double t = (w.now - t0) / 1000.0;
+        if (t > duration + 1e-9) break;
+        std::vector<const ScenarioEvent*> after;
+        for (; next < sc.events.size() && sc.events[next].t <= t + 1e-9; ++next) {
+            const ScenarioEvent& e = sc.events[next];
+            switch (e.kind) {
+            case ScenarioEvent::Press:
+            case ScenarioEvent::Release:
+                if (!host.key) {
+                    w.keys[e.key & 0xFF] = e.kind == ScenarioEvent::Press;
+                } else if (!host.key(host.ctx, e, (int)Rec().frames.size(), t)) {
+                    r.failure = "stopped by the host before frame " + std::to_string(Rec().frames.size());
+                    return r;
+                }
+                break;
+            case ScenarioEvent::Snapshot:
+            case ScenarioEvent::Hud:
+            case ScenarioEvent::Note:
+                after.push_back(&e);
+                break;
+            default:
+                ApplyToWorld(e);
+            }
+        }
+        const int before = w.now;
+        if (!Frame()) {
+            r.failure = Failure().empty() ? std::string("the frame failed") : Failure();
+            return r;
+        }
+        ++r.frames;
+        const FrameRec& f = Rec().Last();
+        out.Put(RecordFrame(f, host.folders));
+        for (size_t i = 0; i < host.watched.size(); ++i) {
+            std::string bytes;
+            bool there = ReadBytes(host.watched[i].first, &bytes);
+            if (there && (!present[i] || bytes != seen[i])) {
+                std::string path = host.watched[i].first;
+                size_t slash = path.find_last_of("/\\");
+                out.Put(RecordFile(slash == std::string::npos ? path : path.substr(slash + 1),
+                                   host.watched[i].second, bytes, host.folders));
+            }
+            present[i] = there;
+            seen[i] = bytes;
+        }
+        if (host.frameDone && !host.frameDone(host.ctx, f, t, after)) {
+            r.failure = "stopped by the host after frame " + std::to_string(f.index);
+            return r;
+        }
+        // Scenario times are checked to be finite and bounded, and every frame time to round
+        // to at least 1 ms; a clock that stands still would play for ever.
+        if (w.now <= before) {
+            r.failure = "the game clock did not advance in frame " + std::to_string(f.index) +
+                        " (frame time " + std::to_string(w.frameTime) + " s)";
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace sim

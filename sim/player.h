@@ -1,0 +1,57 @@
+// The scenario player both hosts share: it sets up the world from a scenario, applies its
+// timed lines frame by frame on the game clock, runs the frames and writes the canonical
+// recording. What differs between hosts comes in through PlayHost: how a key reaches the
+// plugin (the Linux host sets the world's key state, the Windows host sends it through
+// SendInput) and what a host does after each frame (timeline, snapshots, checks).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/recording.h"
+#include "sim/scenario.h"
+#include "sim/sim.h"
+
+namespace sim {
+
+struct PlayHost {
+    void* ctx = nullptr;
+    // A press or release, before the frame of index `frame` at scenario time t (s). False
+    // stops the run. Without it, the key goes into the world's key state (the simulated
+    // host's keyboard).
+    bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
+    // After each frame: the frame's record, its scenario time (s) and the lines that act on
+    // a finished frame (snapshot, hud, note). False stops the run.
+    bool (*frameDone)(void* ctx, const FrameRec& f, double t,
+                      const std::vector<const ScenarioEvent*>& after) = nullptr;
+    // The folders as the plugin sees them (written as <game> and <work> in the recording).
+    RecordingFolders folders;
+    // Files the plugin may write, watched after every frame: the host's path of each and the
+    // folder it is in ("game" or "work"). A new or changed file goes into the recording.
+    std::vector<std::pair<std::string, std::string>> watched;
+    FILE* record = nullptr; // the recording, when wanted
+};
+
+struct PlayResult {
+    bool ok = false;
+    int frames = 0;
+    uint64_t hash = kHashStart; // of the whole recording
+    std::string failure;        // why the run stopped, when it did
+};
+
+// What the plugin finds when it loads: the settings file beside the game, and the sound
+// folder full or empty.
+Options ScenarioOptions(const Scenario& sc);
+// Linux loader only (loader.cpp): the loaded run's folders, and its diagnostic reports in the
+// game and working folders as the watched files.
+void WatchLoadedRun(PlayHost* host);
+// The set-up lines: the player's position, peds, wagons, boxes and the first frame time.
+// Call after Load(), before the first frame.
+void SetUpWorld(const Scenario& sc);
+// Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each
+// frame: the Linux loader's or the stand-in hook's).
+PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);
+
+} // namespace sim
