@@ -11,8 +11,9 @@ namespace sim {
 // Bit i set: argument i is a float. *known is false for a hash without a row.
 uint64_t FloatArgMask(uint64_t hash, bool* known = nullptr);
 
-// Registered natives that have no row in the table, and rows that mark an argument beyond
-// the native's argument count: both must be empty, so that no float escapes the check.
+// Natives of the plugin's list or of the simulated host that have no row in the table, and
+// rows that mark an argument beyond the native's argument count: both must be empty, so that
+// no float escapes the check.
 std::vector<uint64_t> NativesWithoutFloatRow();
 std::vector<uint64_t> FloatRowsBeyondArgc();
 
