@@ -58,8 +58,8 @@ static void Outline(int ped, V3 p, float clock) {
     float hx, hy;
     if (!Screen(head, &hx, &hy)) return;
     // Size on screen: shrinks with distance, kept between a visible square and a large one.
-    float near = dc > 1.0f ? dc : 1.0f;
-    float b = 0.55f / near;
+    float dist = dc > 1.0f ? dc : 1.0f; // m, no less than 1
+    float b = 0.55f / dist;
     b = b < 0.0035f ? 0.0035f : (b > 0.05f ? 0.05f : b);
     float fx, fy;
     if (!Screen(Sub(p, {0, 0, 0.95f}), &fx, &fy)) {
@@ -74,7 +74,7 @@ static void Outline(int ped, V3 p, float clock) {
     }
     RectPx(hx, hy, 1.7f * b, 220, 240, 255, 140); // head
     // Heartbeat: peds at different distances beat out of step.
-    float k = 0.5f + 0.5f * sinf(clock + near);
+    float k = 0.5f + 0.5f * sinf(clock + dist);
     float sx, sy;
     if (Screen(p, &sx, &sy)) RectPx(sx, sy, b * (1.0f + 0.8f * k), 255, 80, 80, ToInt(110.0f + 100.0f * k));
 }
