@@ -322,19 +322,25 @@ TEST_F(FreezeTest, APressSeenWhileTheKeyWasUpStillCounts) {
 }
 
 TEST_F(FreezeTest, BreathCutsAFiringBeamAndKeepsItsRecharge) {
-    Start();
-    Run(1);
-    G<int>("gBeamActiveUntil") = Now() + 2000;
-    G<int>("gBeamReadyAt") = Now() + 5000;
+    constexpr int kE = 69; // the heat key
+    Start("ChargeMs=100\nBeamDurationMs=3000\nBeamCooldownMs=3000\n");
+    Tap(kE);
+    Run(12); // charged: the beams fire
+    int now = sim::W().now;
     int readyAt = G<int>("gBeamReadyAt");
+    ASSERT_GT(G<int>("gBeamActiveUntil"), now) << "firing";
+    ASSERT_GT(sim::Rec().Count(N_EXPLOSION), 0) << "the beams have ticked";
     Press(kQ);
     Run(1);
-    EXPECT_EQ(G<int>("gBeamActiveUntil"), 0);
+    EXPECT_EQ(G<int>("gBeamActiveUntil"), 0) << "the breath ends the beam in the frame of the press";
+    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt) << "the recharge is not changed";
+    Release(kQ);
+    int ticked = sim::Rec().Count(N_EXPLOSION);
+    Run(20);
+    EXPECT_EQ(sim::Rec().Count(N_EXPLOSION), ticked) << "no more beam ticks";
     EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt);
     // A beam that has already ended keeps its stamp.
-    Release(kQ);
-    Run(1);
-    int past = Now() - 100;
+    int past = sim::W().now - 100;
     G<int>("gBeamActiveUntil") = past;
     Press(kQ);
     Run(1);
