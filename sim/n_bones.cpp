@@ -14,7 +14,7 @@ struct Bone {
     int id;           // the host's bone id
     const char* name; // name the index lookup knows, or null
     int index;        // index the position-by-index native takes
-    Vec local;        // place in the ped's frame, m
+    V3 local;         // place in the ped's frame, m
 };
 
 const Bone kBones[] = {
@@ -35,7 +35,7 @@ static const Bone* BoneByIndex(int index) {
 }
 
 // The ped's forward and right directions on the ground, from its heading (degrees).
-static void Axes(const Entity& e, Vec* fwd, Vec* right) {
+static void Axes(const Entity& e, V3* fwd, V3* right) {
     const float rad = 0.017453292f;
     float h = e.rot.z * rad;
     *fwd = {-sinf(h), cosf(h), 0.0f};
@@ -43,8 +43,8 @@ static void Axes(const Entity& e, Vec* fwd, Vec* right) {
 }
 
 // A point of the ped's frame in the world: o is (right, forward, up) from the feet.
-static Vec PedPoint(const Entity& e, Vec o) {
-    Vec f, r;
+static V3 PedPoint(const Entity& e, V3 o) {
+    V3 f, r;
     Axes(e, &f, &r);
     return {e.pos.x + r.x * o.x + f.x * o.y, e.pos.y + r.y * o.x + f.y * o.y, e.pos.z + o.z};
 }
@@ -67,7 +67,7 @@ static void BoneIndex(const Call& c) {
 static void BonePosN(const Call& c) {
     const Entity* e = SkeletonOf(c.I(0));
     const Bone* b = BoneByIndex(c.I(1));
-    c.RetVec(e && b ? PedPoint(*e, b->local) : Vec{});
+    c.RetVec(e && b ? PedPoint(*e, b->local) : V3{});
 }
 
 // Offset (ox, oy, oz) in the bone's frame, whose axes are the ped's (right, forward, up).
@@ -78,13 +78,13 @@ static void BoneOffsetPos(const Call& c) {
         c.RetVec({});
         return;
     }
-    Vec o{b->local.x + c.F(2), b->local.y + c.F(3), b->local.z + c.F(4)};
+    V3 o{b->local.x + c.F(2), b->local.y + c.F(3), b->local.z + c.F(4)};
     c.RetVec(PedPoint(*e, o));
 }
 
 static void PedForward(const Call& c) {
     Entity* e = W().Find(c.I(0));
-    Vec f{}, r{};
+    V3 f{}, r{};
     if (e && e->exists) Axes(*e, &f, &r);
     c.RetVec(f);
 }

@@ -3,7 +3,6 @@
 // was told to ignore is passed through. Results are ready at once and kept for the frame.
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "host/hook.h"
@@ -16,11 +15,11 @@ namespace sim {
 namespace {
 
 struct Ray {
-    Vec a, d; // start and (end - start)
+    V3 a, d; // start and (end - start)
 };
 
 // Segment against an axis-aligned box: the entry fraction in [0, 1] and the face normal.
-bool HitBox(const Ray& r, Vec lo, Vec hi, float* tOut, Vec* nOut) {
+bool HitBox(const Ray& r, V3 lo, V3 hi, float* tOut, V3* nOut) {
     float t0 = 0.0f, t1 = 1.0f;
     int axis = -1;
     float sign = 0;
@@ -46,7 +45,7 @@ bool HitBox(const Ray& r, Vec lo, Vec hi, float* tOut, Vec* nOut) {
         if (t0 > t1) return false;
     }
     *tOut = t0;
-    Vec n{};
+    V3 n{};
     if (axis == 0) n.x = sign;
     if (axis == 1) n.y = sign;
     if (axis == 2) n.z = sign;
@@ -55,7 +54,7 @@ bool HitBox(const Ray& r, Vec lo, Vec hi, float* tOut, Vec* nOut) {
 }
 
 // The space an entity fills, for the probe.
-void Extent(const Entity& e, Vec* lo, Vec* hi) {
+void Extent(const Entity& e, V3* lo, V3* hi) {
     if (e.kind == kVehicle) {
         *lo = {e.pos.x - 1.0f, e.pos.y - 2.2f, e.pos.z};
         *hi = {e.pos.x + 1.0f, e.pos.y + 2.2f, e.pos.z + 2.2f};
@@ -68,12 +67,12 @@ void Extent(const Entity& e, Vec* lo, Vec* hi) {
     }
 }
 
-ProbeHit Probe(Vec from, Vec to, int ignore) {
+ProbeHit Probe(V3 from, V3 to, int ignore) {
     World& w = W();
     Ray r{from, {to.x - from.x, to.y - from.y, to.z - from.z}};
     ProbeHit best;
     float bestT = 2.0f;
-    auto take = [&](float t, Vec n, int ent) {
+    auto take = [&](float t, V3 n, int ent) {
         if (t < bestT) {
             bestT = t;
             best.hit = true;
@@ -84,13 +83,13 @@ ProbeHit Probe(Vec from, Vec to, int ignore) {
     };
     for (const Entity& e : w.entities) {
         if (!e.exists || e.handle == ignore || (e.kind != kPed && e.kind != kVehicle)) continue;
-        Vec lo, hi, n;
+        V3 lo, hi, n;
         float t;
         Extent(e, &lo, &hi);
         if (HitBox(r, lo, hi, &t, &n)) take(t, n, e.handle);
     }
     for (const Box& b : w.boxes) {
-        Vec n;
+        V3 n;
         float t;
         if (HitBox(r, b.min, b.max, &t, &n)) take(t, n, 0);
     }
@@ -103,7 +102,7 @@ ProbeHit Probe(Vec from, Vec to, int ignore) {
     return best;
 }
 
-void WriteVector3(Vector3* out, Vec v) {
+void WriteVector3(Vector3* out, V3 v) {
     if (!out) return;
     out->x = v.x;
     out->y = v.y;
@@ -131,9 +130,7 @@ static void ProbeResult(const Call& c) {
     if (w.chaos && Chance(4)) {
         // A hostile host: any bits as the hit position and entity.
         uint32_t b[3] = {Extreme(), Extreme(), Extreme()};
-        memcpy(&p.pos.x, &b[0], 4);
-        memcpy(&p.pos.y, &b[1], 4);
-        memcpy(&p.pos.z, &b[2], 4);
+        p.pos = {SlotFloat(b[0]), SlotFloat(b[1]), SlotFloat(b[2])};
         p.entity = (int)Extreme();
         p.hit = true;
     }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/hook.h"
 #include "host/natives.h"
 #include "sim/sim.h"
 
@@ -29,10 +29,7 @@ struct Call {
     }
     float F(int i) const {
         Mark(i, 'f');
-        float f;
-        uint32_t u = (uint32_t)args[i];
-        memcpy(&f, &u, 4);
-        return f;
+        return SlotFloat(args[i]);
     }
     // Reads argument i as a text (bounded) and records it.
     std::string S(int i) const;
@@ -46,12 +43,13 @@ struct Call {
     }
 
     void RetInt(int v) const { result[0] = (uint32_t)v; }
-    void RetFloat(float v) const {
-        uint32_t u;
-        memcpy(&u, &v, 4);
-        result[0] = u;
+    void RetFloat(float v) const { result[0] = FloatSlot(v); }
+    // A Vector3: x, y and z each in its own slot.
+    void RetVec(V3 v) const {
+        result[0] = FloatSlot(v.x);
+        result[1] = FloatSlot(v.y);
+        result[2] = FloatSlot(v.z);
     }
-    void RetVec(Vec v) const;
 };
 
 typedef void (*Handler)(const Call& c);

@@ -1,9 +1,8 @@
-// The game's physics, simply: gravity, integration and the ground, run after each frame;
-// and the natives that move, turn and steer an entity.
+// The game's physics, simply: gravity, integration and the ground, run after each frame. The
+// natives that move, turn and steer an entity are in n_entity.cpp.
 
 #include <cmath>
 
-#include "host/natives.h"
 #include "sim/natives.h"
 
 namespace sim {
@@ -45,36 +44,5 @@ static void Integrate(World& w, float dt) {
 }
 
 static StepReg s1{10, Integrate};
-
-// ---- Motion natives ----------------------------------------------------------------------------
-
-static void SetVelocity(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) {
-        e->vel = {c.F(1), c.F(2), c.F(3)};
-        e->velSetThisFrame = true;
-    }
-}
-static void SetCoords(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->pos = {c.F(1), c.F(2), c.F(3)};
-}
-static void SetRotation(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->rot = {c.F(1), c.F(2), c.F(3)};
-}
-static void MoveRate(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->moveRate = c.F(1);
-}
-static void HideRequest(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->hide = c.I(1);
-}
-static void HideCompanion(const Call& c) {
-    if (Entity* e = W().Find(c.I(0))) e->hideCompanion = c.I(1);
-}
-
-static NativeReg r1{N_SET_VELOCITY, "set entity velocity", SetVelocity};
-static NativeReg r2{N_SET_COORDS, "set entity position", SetCoords};
-static NativeReg r3{N_SET_ROTATION, "set entity rotation", SetRotation};
-static NativeReg r4{N_MOVE_RATE, "movement rate multiplier", MoveRate};
-static NativeReg r5{N_HIDE_REQUEST, "hide request", HideRequest};
-static NativeReg r6{N_HIDE_COMPANION, "companion flag of the hide request", HideCompanion};
 
 } // namespace sim

@@ -21,7 +21,7 @@ void SetUpWorld(const Scenario& sc) {
     w.txdLoadRequests = sc.txdLoadRequests;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
-        Vec p{e.pos.x, e.pos.y, e.pos.z};
+        V3 p{e.pos.x, e.pos.y, e.pos.z};
         if (e.wagon)
             w.AddWagon(p);
         else

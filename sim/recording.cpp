@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/hook.h"
 #include "host/natives.h"
 
 namespace sim {
@@ -90,12 +91,6 @@ static void Float(std::string& out, float f) {
     out += b;
 }
 
-static float BitsFloat(uint32_t u) {
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
-
 static void Arg(std::string& out, const NativeCall& c, size_t i, const RecordingFolders& folders) {
     uint64_t v = c.args[i];
     char kind = i < c.kinds.size() ? c.kinds[i] : '.';
@@ -106,7 +101,7 @@ static void Arg(std::string& out, const NativeCall& c, size_t i, const Recording
         out += b;
         return;
     case 'f':
-        Float(out, BitsFloat((uint32_t)v));
+        Float(out, SlotFloat(v));
         return;
     case 's':
         out += "s:";
@@ -255,11 +250,9 @@ static Value Parse(const std::string& w) {
     case 'i':
         v.bits = (uint32_t)strtol(s, nullptr, 10);
         break;
-    case 'f': {
-        float f = strtof(s, nullptr);
-        memcpy(&v.bits, &f, 4);
+    case 'f':
+        v.bits = (uint32_t)FloatSlot(strtof(s, nullptr));
         break;
-    }
     case 'r':
         v.bits = (uint32_t)strtoul(s, nullptr, 16);
         break;
@@ -273,7 +266,7 @@ static Value Parse(const std::string& w) {
 }
 
 static bool NormalFloat(uint32_t bits) {
-    return std::fpclassify(BitsFloat(bits)) == FP_NORMAL;
+    return std::fpclassify(SlotFloat(bits)) == FP_NORMAL;
 }
 
 // Two words of the same place in two recordings. A float is compared with the tolerance; 32
@@ -289,10 +282,10 @@ static bool SameWord(const std::string& a, const std::string& b) {
         bool nb = vb.kind == 'p' ? vb.nonNull : vb.bits != 0;
         return (va.kind == 'p' || va.kind == 'r') && (vb.kind == 'p' || vb.kind == 'r') && na == nb;
     }
-    if (va.kind == 'f' || vb.kind == 'f') return NearFloat(BitsFloat(va.bits), BitsFloat(vb.bits));
+    if (va.kind == 'f' || vb.kind == 'f') return NearFloat(SlotFloat(va.bits), SlotFloat(vb.bits));
     if (va.bits == vb.bits) return true;
     if (va.kind == 'i' && vb.kind == 'i') return false;
-    return NormalFloat(va.bits) && NormalFloat(vb.bits) && NearFloat(BitsFloat(va.bits), BitsFloat(vb.bits));
+    return NormalFloat(va.bits) && NormalFloat(vb.bits) && NearFloat(SlotFloat(va.bits), SlotFloat(vb.bits));
 }
 
 // ---- Comparing recordings ------------------------------------------------------------------------

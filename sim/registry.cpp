@@ -89,6 +89,12 @@ void SetNativeArgc(uint64_t hash, int argc) {
     if (it != Registry().end()) it->second.argc = argc;
 }
 
+int RegisteredArgc(uint64_t hash) {
+    const std::map<uint64_t, NativeDef>& r = Pristine().empty() ? Registry() : Pristine();
+    auto it = r.find(hash);
+    return it == r.end() ? -1 : it->second.argc;
+}
+
 const char* NativeName(uint64_t hash) {
     auto it = Registry().find(hash);
     return it == Registry().end() ? "?" : it->second.name;
@@ -123,12 +129,6 @@ std::string Call::S(int i) const {
         if (i >= 0 && i < (int)rec->argTexts.size()) rec->argTexts[(size_t)i] = s;
     }
     return s;
-}
-
-void Call::RetVec(Vec v) const {
-    memcpy(&result[0], &v.x, 4);
-    memcpy(&result[1], &v.y, 4);
-    memcpy(&result[2], &v.z, 4);
 }
 
 // ---- Allocation counting ---------------------------------------------------------------------
@@ -275,6 +275,10 @@ void ResetRun() {
     gWorld.Reset();
     gRec = Recorder();
     gFailure.clear();
+}
+
+void ResetHost() {
+    ResetRun();
 }
 
 FrameRec& BeginFrame() {

@@ -11,9 +11,11 @@
 
 namespace sim {
 
+#define VX_SOUND(constant, name, what) name,
 const char* const kWaveNames[] = {
-    "vantorex_on", "combo_finisher", "xray_on", "heat_charge", "heat_vision", "freeze_breath", "clap_snap",
-    "thunderclap", "leap",           "takeoff", "grab",        "throw",       "grab_slam"};
+#include "ui/sounds.inc"
+};
+#undef VX_SOUND
 const int kWaveCount = (int)(sizeof kWaveNames / sizeof kWaveNames[0]);
 
 double Scenario::Duration() const {

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "host/v3.h"
+
 namespace sim {
 
 // ---- World model -----------------------------------------------------------------------
+// Positions and directions are the plugin's own V3 (world metres, z up).
 
 enum EntityKind { kNone = 0, kPed = 1, kVehicle = 2 };
 
-struct Vec {
-    float x = 0, y = 0, z = 0;
+struct Colour {
+    int r = 255, g = 255, b = 255, a = 255;
 };
 
 struct Entity {
@@ -23,8 +26,8 @@ struct Entity {
     int kind = kNone;
     bool exists = false;
     bool dead = false;
-    Vec pos, vel;
-    Vec rot; // pitch, roll, heading, degrees
+    V3 pos{}, vel{};
+    V3 rot{}; // pitch, roll, heading, degrees
     int health = 200;
     int maxHealth = 200;
     bool invincible = false;
@@ -46,12 +49,12 @@ struct Entity {
 // What a ray probe found, kept until the end of the frame that started it.
 struct ProbeHit {
     bool hit = false;
-    Vec pos, normal;
+    V3 pos{}, normal{};
     int entity = 0; // 0: terrain or a box
 };
 
 struct Box {
-    Vec min, max;
+    V3 min{}, max{};
 };
 
 struct World {
@@ -85,16 +88,24 @@ struct World {
     std::vector<ProbeHit> probes;
     int probeFrame = -1;
     int frameIndex = 0;
+    // State that the natives keep between calls.
+    float textScale = 0;   // for the next text drawn
+    Colour textColour;     // for the next text drawn
+    std::string ptfxAsset; // particle asset selected for the next effect
 
     void Reset();
 
     Entity* Find(int handle);
     Entity& Player();
-    Vec CamPos() const;
-    Vec CamFwd() const;
+    V3 CamPos() const;
+    V3 CamFwd() const;
     float GroundAt(float x, float y, float z) const;
-    int AddPed(Vec pos, int health = 200);
-    int AddWagon(Vec pos);
+    int AddPed(V3 pos, int health = 200);
+    int AddWagon(V3 pos);
+    // Streaming: key is asked for from this frame on (the first request counts); loaded once
+    // it has been asked for at least frames frames ago (never for frames < 0).
+    void Request(const std::string& key);
+    bool IsLoaded(const std::string& key, int frames) const;
 };
 
 // ---- Recorder ----------------------------------------------------------------------------
@@ -107,10 +118,6 @@ struct NativeCall {
     // at all. The recording writes each argument by its kind (sim/recording.h).
     std::string kinds;
     std::vector<std::string> argTexts; // by argument index: the text of each 's' argument
-};
-
-struct Colour {
-    int r = 255, g = 255, b = 255, a = 255;
 };
 
 struct TextItem {
@@ -133,24 +140,24 @@ struct SpriteItem {
 
 struct MarkerItem {
     uint32_t type = 0;
-    Vec pos, size;
+    V3 pos{}, size{};
     Colour c;
 };
 
 struct LightItem {
-    Vec pos;
+    V3 pos{};
     Colour c;
     float reach = 0, strength = 0;
 };
 
 struct FxItem {
     std::string asset, name; // particle asset selected for the effect, effect name
-    Vec pos;
+    V3 pos{};
     float scale = 0;
 };
 
 struct ExplosionItem {
-    Vec pos;
+    V3 pos{};
     int type = 0;
     float scale = 0;
 };
@@ -228,6 +235,10 @@ struct Paths {
     std::string workWin; // the working directory as the plugin sees it
 };
 
+// A fresh world, native registry and recording, without loading a plugin: for programs that
+// link the plugin's functions in directly and call them.
+void ResetHost();
+
 // Loads a fresh copy of the plugin; false (with Failure()) when it does not register.
 bool Load(const Options& opt = Options());
 // One game frame: runs update() once, then the world's physics; the clock advances by the
@@ -257,6 +268,10 @@ void OnRegister(void (*fn)());
 // Turns a path as the plugin writes it ("\tmp\x\game\f.txt") into a host path.
 std::string HostPath(const std::string& winPath);
 std::string ReadFile(const std::string& path);
+
+// The argument count of the world's handler for hash, as the handler files registered it;
+// -1 when the world has none.
+int RegisteredArgc(uint64_t hash);
 
 // Contract tests: drop a native from the world model, or change the argument count it
 // expects. The next Load() restores the full model.

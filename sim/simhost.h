@@ -24,8 +24,8 @@ struct HostScope {
 // Perspective projection of the gameplay camera (world.cpp): Project is false when the
 // point is off screen; ProjectFront only when it is behind the camera, and gives screen
 // coordinates beyond 0..1 for points in front but off screen.
-bool Project(Vec p, float* sx, float* sy);
-bool ProjectFront(Vec p, float* sx, float* sy);
+bool Project(V3 p, float* sx, float* sy);
+bool ProjectFront(V3 p, float* sx, float* sy);
 // A texture dictionary has loaded (n_textures.cpp).
 bool TxdLoaded(const std::string& name);
 

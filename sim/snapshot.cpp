@@ -43,7 +43,7 @@ std::string Esc(const std::string& s) {
 }
 
 int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
+    return std::clamp(v, 0, 255);
 }
 
 std::string Rgb(const Colour& c) {
@@ -66,21 +66,21 @@ std::string Alpha(int a) {
 }
 
 // Screen pixels per world metre at distance d (for markers and lights).
-float PixelsPerMetre(const World& w, Vec p) {
-    Vec c = w.CamPos();
+float PixelsPerMetre(const World& w, V3 p) {
+    V3 c = w.CamPos();
     float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
     if (d < 0.5f) d = 0.5f;
     return kH / (2.0f * std::tan(25.0f * 0.017453292f) * d);
 }
 
 // A world segment on screen, cut where it passes behind the camera.
-void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, float opacity) {
+void Segment(std::ostream& o, V3 a, V3 b, const char* colour, float width, float opacity) {
     const int steps = 16;
     std::string path;
     bool open = false;
     for (int i = 0; i <= steps; ++i) {
         float k = (float)i / steps;
-        Vec p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
+        V3 p{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
         float sx, sy;
         if (!ProjectFront(p, &sx, &sy) || std::fabs(sx) > 20 || std::fabs(sy) > 20) {
             open = false;
@@ -96,7 +96,7 @@ void Segment(std::ostream& o, Vec a, Vec b, const char* colour, float width, flo
 
 // The ground as a 10 m grid around the player, in perspective.
 void Ground(std::ostream& o, const World& w) {
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
     for (int i = -12; i <= 12; ++i) {
         Segment(o, {cx + i * 10.0f, cy - 120, w.groundZ}, {cx + i * 10.0f, cy + 120, w.groundZ}, "#8a7a5a", 1,
@@ -106,8 +106,8 @@ void Ground(std::ostream& o, const World& w) {
     }
 }
 
-float CamDist(const World& w, Vec p) {
-    Vec c = w.CamPos();
+float CamDist(const World& w, V3 p) {
+    V3 c = w.CamPos();
     return std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z));
 }
 
@@ -115,14 +115,14 @@ float CamDist(const World& w, Vec p) {
 // Faces with a corner behind the camera are left out, and then the box's edges are drawn
 // as lines instead.
 void Block(std::ostream& o, const World& w, const Box& b) {
-    Vec c[8];
+    V3 c[8];
     for (int i = 0; i < 8; ++i)
         c[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     std::vector<std::pair<float, int>> order;
     for (int f = 0; f < 6; ++f) {
-        Vec m{};
+        V3 m{};
         for (int k : kFaces[f]) {
             m.x += c[k].x / 4;
             m.y += c[k].y / 4;
@@ -162,9 +162,9 @@ void Figure(std::ostream& o, const World& w, size_t i) {
     const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : e.pinned ? "#9df" : "#fc4";
     const char* opacity = i == 0 ? "0.6" : "0.85";
     if ((e.ragdoll || e.dead) && !wagon) {
-        Vec f = w.CamFwd();
+        V3 f = w.CamFwd();
         float hl = std::sqrt(f.x * f.x + f.y * f.y);
-        Vec r = hl > 1e-4f ? Vec{f.y / hl, -f.x / hl, 0} : Vec{1, 0, 0};
+        V3 r = hl > 1e-4f ? V3{f.y / hl, -f.x / hl, 0} : V3{1, 0, 0};
         float ax, ay, bx, by, tx, ty;
         if (!ProjectFront({e.pos.x - r.x * 0.9f, e.pos.y - r.y * 0.9f, e.pos.z}, &ax, &ay) ||
             !ProjectFront({e.pos.x + r.x * 0.9f, e.pos.y + r.y * 0.9f, e.pos.z}, &bx, &by) ||
@@ -192,11 +192,11 @@ void Figure(std::ostream& o, const World& w, size_t i) {
 // from its point nearest the camera, so a figure in front of a long wall is drawn after it.
 void Scene(std::ostream& o, const World& w) {
     std::vector<std::pair<float, int>> items; // (-distance, box index, or -1 - entity index)
-    Vec cam = w.CamPos();
+    V3 cam = w.CamPos();
     for (size_t i = 0; i < w.boxes.size(); ++i) {
         const Box& b = w.boxes[i];
-        Vec n{std::fmax(b.min.x, std::fmin(cam.x, b.max.x)), std::fmax(b.min.y, std::fmin(cam.y, b.max.y)),
-              std::fmax(b.min.z, std::fmin(cam.z, b.max.z))};
+        V3 n{std::fmax(b.min.x, std::fmin(cam.x, b.max.x)), std::fmax(b.min.y, std::fmin(cam.y, b.max.y)),
+             std::fmax(b.min.z, std::fmin(cam.z, b.max.z))};
         items.push_back({-CamDist(w, n), (int)i});
     }
     for (size_t i = 0; i < w.entities.size(); ++i)
@@ -215,7 +215,7 @@ void Scene(std::ostream& o, const World& w) {
 void Inset(std::ostream& o, const World& w) {
     // 220 x 220 px, bottom right, 2 px per metre around the player.
     const float x0 = kW - 235, y0 = kH - 235, s = 220, k = 2.0f;
-    const Vec& p = w.entities[0].pos;
+    const V3& p = w.entities[0].pos;
     auto X = [&](float wx) { return x0 + s / 2 + (wx - p.x) * k; };
     auto Y = [&](float wy) { return y0 + s / 2 - (wy - p.y) * k; };
     o << "<g clip-path=\"url(#inset)\">\n";
@@ -235,7 +235,7 @@ void Inset(std::ostream& o, const World& w) {
             o << "<circle cx=\"" << Num(X(e.pos.x)) << "\" cy=\"" << Num(Y(e.pos.y)) << "\" r=\"3\" fill=\""
               << (e.dead ? "#666" : "#fc4") << "\"/>\n";
     }
-    Vec f = w.CamFwd();
+    V3 f = w.CamFwd();
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
     float fx = hl > 1e-4f ? f.x / hl : 0, fy = hl > 1e-4f ? f.y / hl : 1;
     o << "<line x1=\"" << Num(X(p.x)) << "\" y1=\"" << Num(Y(p.y)) << "\" x2=\"" << Num(X(p.x) + fx * 30)
@@ -259,7 +259,7 @@ bool WriteSnapshot(const FrameRec& f, const World& w, const std::string& path, c
       << "<stop offset=\"1\" stop-color=\"white\" stop-opacity=\"0\"/></radialGradient></defs>\n";
     // Sky and ground split at the horizon the camera sees.
     float hx = 0, hy = 0;
-    Vec cam = w.CamPos(), fwd = w.CamFwd();
+    V3 cam = w.CamPos(), fwd = w.CamFwd();
     float horizon = 0.5f;
     if (Project({cam.x + fwd.x * 1000, cam.y + fwd.y * 1000, w.groundZ}, &hx, &hy)) horizon = hy;
     if (!std::isfinite(horizon)) horizon = 0.5f;

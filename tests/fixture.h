@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/natives.h"
 #include "sim/sim.h"
@@ -41,6 +42,17 @@ class PluginTest : public ::testing::Test {
     static std::string Text(const char* name) {
         const char* p = (const char*)sim::PluginSymbol(name);
         return p ? std::string(p) : std::string("<no symbol>");
+    }
+
+    // The first text drawn in frame f that equals text; fails the test and gives null when
+    // there is none.
+    static const sim::TextItem* Drawn(const std::string& text, int f) {
+        std::vector<const sim::TextItem*> v = sim::Rec().Texts(text, f);
+        if (v.empty()) {
+            ADD_FAILURE() << '"' << text << "\" is not drawn in frame " << f;
+            return nullptr;
+        }
+        return v[0];
     }
 
     static void Press(int vk) { sim::W().keys[vk] = true; }

@@ -1,26 +1,38 @@
-// Recorded native calls, decoded as the plugin encodes them: an int is the low 32 bits of
-// its 64-bit argument, a float the low four bytes.
+// Recorded native calls, decoded as the plugin encodes them (host/hook.h). A call that was
+// not recorded, or an argument it does not have, fails the test and reads as 0 (NaN for a
+// float) instead of crashing it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/hook.h"
 #include "sim/float_args.h"
 #include "sim/natives.h"
 #include "sim/sim.h"
 
+inline bool HasArg(const sim::NativeCall* c, int i) {
+    if (!c) {
+        ADD_FAILURE() << "no such recorded call";
+        return false;
+    }
+    if (i < 0 || (size_t)i >= c->args.size()) {
+        ADD_FAILURE() << "the recorded call has no argument " << i;
+        return false;
+    }
+    return true;
+}
+
 inline int ArgI(const sim::NativeCall* c, int i) {
-    return (int)(uint32_t)c->args[(size_t)i];
+    return HasArg(c, i) ? (int)(uint32_t)c->args[(size_t)i] : 0;
 }
 
 inline float ArgF(const sim::NativeCall* c, int i) {
-    uint32_t u = (uint32_t)c->args[(size_t)i];
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
+    return HasArg(c, i) ? SlotFloat(c->args[(size_t)i]) : NAN;
 }
 
 // The last call of hash in frame f, or null.
@@ -33,8 +45,20 @@ inline const sim::NativeCall* LastCall(uint64_t hash, int f) {
 inline int CountWith(uint64_t hash, int f, int i, int value) {
     int n = 0;
     for (const sim::NativeCall* c : sim::Rec().Calls(hash, f))
-        if ((int)c->args.size() > i && ArgI(c, i) == value) ++n;
+        if ((int)c->args.size() > i && (int)(uint32_t)c->args[(size_t)i] == value) ++n;
     return n;
+}
+
+// The hashes of frame f's calls that are among keep, in call order.
+inline std::vector<uint64_t> CallOrder(int f, std::initializer_list<uint64_t> keep) {
+    std::vector<uint64_t> out;
+    for (const sim::FrameRec& fr : sim::Rec().frames) {
+        if (fr.index != f) continue;
+        for (const sim::NativeCall& c : fr.calls)
+            for (uint64_t k : keep)
+                if (c.hash == k) out.push_back(c.hash);
+    }
+    return out;
 }
 
 // The first float argument of a recorded call that is NaN or infinite, as "NAME argument i =

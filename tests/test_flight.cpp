@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "fixture.h"
 #include "recorded.h"
 
@@ -92,6 +93,7 @@ struct RunCase {
     bool boost;
     float rate; // movement rate sent, 0 for none
 };
+VX_CASE_PRINTER(RunCase)
 
 class RunSpeed : public FlightTest, public ::testing::WithParamInterface<RunCase> {};
 
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSpeed,
                                            RunCase{"ground, no boost", "", 0, false, 0},
                                            RunCase{"low but not airborne", "", 2.0f, true, 3.2f},
                                            RunCase{"airborne", "", 2.5f, true, 0}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 // ---- Take-off ----------------------------------------------------------------------------------
 
@@ -162,8 +164,12 @@ TEST_F(FlightTest, TakeOffTurnsTheBodyFromTheCameraAndHidesTheCompanion) {
     EXPECT_FLOAT_EQ(ArgF(rot[0], 3), -150);
     EXPECT_EQ(ArgI(rot[0], 4), 2);
     EXPECT_EQ(ArgI(rot[0], 5), 1);
-    EXPECT_GE(CountWith(N_HIDE_REQUEST, f, 1, 2), 1);
-    EXPECT_GE(CountWith(N_HIDE_COMPANION, f, 1, 1), 1);
+    // The take-off's own flags, then the first of the flight's refreshes, then the velocity.
+    EXPECT_EQ(CallOrder(f, {N_CLEAR_TASKS_NOW, N_HIDE_REQUEST, N_HIDE_COMPANION, N_SET_VELOCITY}),
+              (std::vector<uint64_t>{N_CLEAR_TASKS_NOW, N_HIDE_REQUEST, N_HIDE_COMPANION, N_HIDE_REQUEST,
+                                     N_HIDE_COMPANION, N_SET_VELOCITY}));
+    EXPECT_EQ(CountWith(N_HIDE_REQUEST, f, 1, 2), 2);
+    EXPECT_EQ(CountWith(N_HIDE_COMPANION, f, 1, 1), 2);
     bool sound = false;
     for (const std::string& m : sim::Rec().frames[(size_t)f].media)
         sound = sound || m.find("takeoff.wav") != std::string::npos;
@@ -185,6 +191,7 @@ struct StartCase {
     bool flies;
     float vz; // first velocity sent (AccelRate 1)
 };
+VX_CASE_PRINTER(StartCase)
 
 class FlightStart : public FlightTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -204,22 +211,28 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"ascend in the air: no window", 10, kSpace, true, 18},
                       StartCase{"descend in the air starts flight", 10, kCtrl, true, -18},
                       StartCase{"descend near the ground does not", 1.5f, kCtrl, false, 0}),
-    [](const auto& i) { return std::to_string(i.index); });
+    VX_CASE_NAMES);
 
-TEST_F(FlightTest, AscendingNearTheGroundRisesAtLeast8) {
-    struct Row {
-        float z;
-        float vz;
-    };
-    for (Row r : {Row{1.0f, 8}, Row{3.0f, 5}}) {
-        Start("AccelRate=1\nVertSpeed=5\n", r.z);
-        Press(kSpace);
-        Run(30); // past the take-off window
-        EXPECT_FLOAT_EQ(SentOrFail(LastFrame()).z, r.vz) << r.z;
-        Release(kSpace);
-        sim::Unload();
-    }
+struct AscendCase {
+    const char* what;
+    float z;
+    float vz; // vertical speed sent, VertSpeed 5
+};
+VX_CASE_PRINTER(AscendCase)
+
+class Ascend : public FlightTest, public ::testing::WithParamInterface<AscendCase> {};
+
+TEST_P(Ascend, NearTheGroundRisesAtLeast8) {
+    Start("AccelRate=1\nVertSpeed=5\n", GetParam().z);
+    Press(kSpace);
+    Run(30); // past the take-off window
+    EXPECT_FLOAT_EQ(SentOrFail(LastFrame()).z, GetParam().vz);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ascend,
+                         ::testing::Values(AscendCase{"1 m up: at least 8", 1.0f, 8},
+                                           AscendCase{"3 m up: VertSpeed", 3.0f, 5}),
+                         VX_CASE_NAMES);
 
 // ---- Double-tap drop ---------------------------------------------------------------------------
 
@@ -229,6 +242,7 @@ struct TapCase {
     int gapMs;
     bool drops;
 };
+VX_CASE_PRINTER(TapCase)
 
 class DoubleTap : public FlightTest, public ::testing::WithParamInterface<TapCase> {};
 
@@ -262,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TapCase{"200 ms apart", 10, 200, true}, TapCase{"400 ms apart", 10, 400, false},
                       TapCase{"340 ms apart", 10, 340, true}, TapCase{"exactly DoubleTapMs", 10, 350, false},
                       TapCase{"from the ground: off at the first, down at the second", 0, 200, true}),
-    [](const auto& i) { return std::to_string(i.index); });
+    VX_CASE_NAMES);
 
 // ---- Automatic landing -------------------------------------------------------------------------
 
@@ -308,6 +322,7 @@ struct SinkCase {
     std::vector<int> keys;
     bool lands;
 };
+VX_CASE_PRINTER(SinkCase)
 
 class LandingSpeed : public FlightTest, public ::testing::WithParamInterface<SinkCase> {};
 
@@ -325,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandingSpeed,
                          ::testing::Values(SinkCase{"slow", {}, true},
                                            SinkCase{"fast and level", {kW}, false},
                                            SinkCase{"fast and sinking", {kW, kCtrl}, true}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 // ---- Speed stack and thrust ramp ---------------------------------------------------------------
 
@@ -368,6 +383,7 @@ struct RampCase {
     int frames; // of W held
     float y;
 };
+VX_CASE_PRINTER(RampCase)
 
 class ThrustRamp : public FlightTest, public ::testing::WithParamInterface<RampCase> {};
 
@@ -387,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThrustRamp,
                                            RampCase{"negative RampTime: none", "RampTime=-1\n", 260, 38},
                                            RampCase{"huge RampTime", "RampTime=1e38\n", 260, 38},
                                            RampCase{"RampPeak 1: no ramp", "RampPeak=1\n", 260, 38}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 TEST_F(FlightTest, KeysSteerAlongTheCamera) {
     Start("AccelRate=1\nRampPeak=1\n", 10);
@@ -478,6 +494,7 @@ struct BandCase {
     float z;
     bool lands, hovers;
 };
+VX_CASE_PRINTER(BandCase)
 
 class HeightBand : public FlightTest, public ::testing::WithParamInterface<BandCase> {};
 
@@ -502,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeightBand,
                          ::testing::Values(BandCase{"1.4 m lands", 1.4f, true, false},
                                            BandCase{"1.8 m rests", 1.8f, false, false},
                                            BandCase{"2.5 m hovers", 2.5f, false, true}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 // ---- Booms ----------------------------------------------------------------------------------------
 
@@ -574,6 +591,7 @@ struct DriveCase {
     int hold;  // then held, 0 for none
     bool placed;
 };
+VX_CASE_PRINTER(DriveCase)
 
 class PositionDrive : public FlightTest, public ::testing::WithParamInterface<DriveCase> {};
 
@@ -586,7 +604,7 @@ TEST_P(PositionDrive, PositionPlacedOnlyWithoutVelocityDrive) {
     Release(c.start);
     if (c.hold) Press(c.hold);
     for (int i = 0; i < 4; ++i) {
-        sim::Vec at = sim::W().Player().pos; // where the next frame finds the player
+        V3 at = sim::W().Player().pos; // where the next frame finds the player
         Run(1);
         Vel v = SentOrFail(LastFrame());
         const sim::NativeCall* p = LastCall(N_SET_COORDS, LastFrame());
@@ -610,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"fast descent near the ground", "FlightVelocityDrive=0\n", 2.3f, kCtrl, kCtrl,
                                 false},
                       DriveCase{"descent higher up", "FlightVelocityDrive=0\n", 5.0f, kCtrl, kCtrl, true}),
-    [](const auto& i) { return std::to_string(i.index); });
+    VX_CASE_NAMES);
 
 TEST_F(FlightTest, ModeLabel) {
     Start("", 10);
@@ -638,24 +656,32 @@ TEST_F(FlightTest, ModeLabel) {
     EXPECT_STREQ(Mode(), "BOOST");
 }
 
-TEST_F(FlightTest, BoostNeedsTheAir) {
-    struct Row {
-        float z;
-        float y; // forward speed sent with the boost key held (a tap in the air: + stack)
-        const char* mode;
-    };
-    for (Row r : {Row{1.8f, 0, "HOVER"}, Row{2.5f, 38 * 2.6f * (1 + 0.6f - 0.0048f), "BOOST"}}) {
-        Start("AccelRate=1\nRampPeak=1\n", r.z);
-        Tap(kSpace);
-        Run(30); // past the take-off window
-        Press(kShift);
-        Run(1);
-        EXPECT_NEAR(SentOrFail(LastFrame()).y, r.y, 1e-3) << r.z;
-        EXPECT_STREQ(Mode(), r.mode) << r.z;
-        Release(kShift);
-        sim::Unload();
-    }
+struct BoostCase {
+    const char* what;
+    float z;
+    float y; // forward speed sent with the boost key held (a tap in the air: + stack)
+    const char* mode;
+};
+VX_CASE_PRINTER(BoostCase)
+
+class BoostAir : public FlightTest, public ::testing::WithParamInterface<BoostCase> {};
+
+TEST_P(BoostAir, BoostNeedsTheAir) {
+    const BoostCase& c = GetParam();
+    Start("AccelRate=1\nRampPeak=1\n", c.z);
+    Tap(kSpace);
+    Run(30); // past the take-off window
+    Press(kShift);
+    Run(1);
+    EXPECT_NEAR(SentOrFail(LastFrame()).y, c.y, 1e-3);
+    EXPECT_STREQ(Mode(), c.mode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoostAir,
+                         ::testing::Values(BoostCase{"1.8 m: not airborne", 1.8f, 0, "HOVER"},
+                                           BoostCase{"2.5 m: airborne", 2.5f,
+                                                     38 * 2.6f * (1 + 0.6f - 0.0048f), "BOOST"}),
+                         VX_CASE_NAMES);
 
 TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
     Start("", 0);
@@ -861,6 +887,7 @@ struct HeadingCase {
     float camHeading;
     float heading;
 };
+VX_CASE_PRINTER(HeadingCase)
 
 class Heading : public FlightTest, public ::testing::WithParamInterface<HeadingCase> {};
 
@@ -884,7 +911,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Heading,
                                                        "FlightAnimOn=0\nFlightYawOffset=90\n", 100, -170},
                                            HeadingCase{"a pose adds PoseYawOffset: a full turn", "", 30, 30},
                                            HeadingCase{"pose offset 90", "PoseYawOffset=90\n", 30, -60}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 struct BankCase {
     const char* what;
@@ -892,6 +919,7 @@ struct BankCase {
     float from, to; // camera headings of two frames
     float roll;
 };
+VX_CASE_PRINTER(BankCase)
 
 class Bank : public FlightTest, public ::testing::WithParamInterface<BankCase> {};
 
@@ -918,7 +946,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Bank,
                                            BankCase{"BankSign -1", "BankSign=-1\n", 10, 12, -9},
                                            BankCase{"MaxBank 20", "MaxBank=20\n", 0, 10, 20},
                                            BankCase{"BodyLean off", "BodyLean=0\n", 0, 10, 0}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 TEST_F(FlightTest, NoBankWithoutThrust) {
     Start("FlightAnimOn=0\n", 10);
@@ -934,6 +962,7 @@ struct LeanCase {
     bool thrust;
     float pitch; // lean target
 };
+VX_CASE_PRINTER(LeanCase)
 
 class Lean : public FlightTest, public ::testing::WithParamInterface<LeanCase> {};
 
@@ -959,7 +988,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lean,
                                            LeanCase{"MaxLean 40", "ThrustSpeed=14\nMaxLean=40\n", true, -40},
                                            LeanCase{"BodyLean off", "ThrustSpeed=7\nBodyLean=0\n", true, 0},
                                            LeanCase{"hover: none", "", false, 0}),
-                         [](const auto& i) { return std::to_string(i.index); });
+                         VX_CASE_NAMES);
 
 TEST_F(FlightTest, PrevYawIsKeptOnFootToo) {
     Start("FlightAnimOn=0\n", 10);
@@ -1101,26 +1130,33 @@ TEST_F(AnimTest, DictionariesAreRequestedEveryFrameAndNothingPlaysBeforeTheyLoad
     }
 }
 
-TEST_F(AnimTest, NeverLoadedOrSwitchedOffNothingPlaysButTheBodyTurns) {
-    struct Row {
-        const char* what;
-        std::string ini;
-        bool noDict;
-        int requests; // over 11 flight frames
-    };
-    for (const Row& r : {Row{"never loads", "", false, 22}, Row{"switched off", "FlightAnimOn=0\n", false, 0},
-                         Row{"no flight dictionary", "", true, 0}}) {
-        Start(r.ini, 10);
-        sim::W().animLoadFrames = -1;
-        if (r.noDict) G<char>("FlightDict") = 0;
-        Tap(kSpace);
-        Run(10);
-        EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0) << r.what;
-        EXPECT_EQ(sim::Rec().Count(N_SET_ROTATION, LastFrame()), 1) << r.what;
-        EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT), r.requests) << r.what;
-        sim::Unload();
-    }
+struct NoAnimCase {
+    const char* what;
+    std::string ini;
+    bool noDict;
+    int requests; // over 11 flight frames
+};
+VX_CASE_PRINTER(NoAnimCase)
+
+class NoAnim : public AnimTest, public ::testing::WithParamInterface<NoAnimCase> {};
+
+TEST_P(NoAnim, NothingPlaysButTheBodyTurns) {
+    const NoAnimCase& c = GetParam();
+    Start(c.ini, 10);
+    sim::W().animLoadFrames = -1;
+    if (c.noDict) G<char>("FlightDict") = 0;
+    Tap(kSpace);
+    Run(10);
+    EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
+    EXPECT_EQ(sim::Rec().Count(N_SET_ROTATION, LastFrame()), 1);
+    EXPECT_EQ(sim::Rec().Count(N_REQUEST_ANIM_DICT), c.requests);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoAnim,
+                         ::testing::Values(NoAnimCase{"never loads", "", false, 22},
+                                           NoAnimCase{"switched off", "FlightAnimOn=0\n", false, 0},
+                                           NoAnimCase{"no flight dictionary", "", true, 0}),
+                         VX_CASE_NAMES);
 
 TEST_F(AnimTest, EmptyHoverNamesFallBackToTheFlightOnes) {
     Start("AccelRate=1\nVertSpeed=5\n", 10);
@@ -1218,6 +1254,7 @@ struct RegenCase {
     int reads;  // health reads in them
     std::vector<int> writes;
 };
+VX_CASE_PRINTER(RegenCase)
 
 class Regen : public FlightTest, public ::testing::WithParamInterface<RegenCase> {};
 
@@ -1266,35 +1303,44 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   1,
                   {2147483647}}),
-    [](const auto& i) { return std::to_string(i.index); });
+    VX_CASE_NAMES);
 
-TEST_F(FlightTest, VitalsAreSentEveryPoweredFrameEvenInAVehicle) {
-    struct Row {
-        std::string ini;
-        int invincible, maxHealth;
-    };
-    for (const Row& r : {Row{"", 1, 2000}, Row{"Invincible=0\nMaxHealth=900\n", 0, 900}}) {
-        BootWithIni(r.ini + "RegenPerSec=0\n");
-        sim::W().inVehicle = true;
-        Run(2);
-        EXPECT_EQ(sim::Rec().Count(N_SET_INVINCIBLE), 0); // powers off
-        EXPECT_EQ(sim::Rec().Count(N_SET_MAX_HEALTH), 0);
-        Tap(kF5);
-        Run(3);
-        for (int f = LastFrame() - 3; f <= LastFrame(); ++f) {
-            const sim::NativeCall* inv = LastCall(N_SET_INVINCIBLE, f);
-            const sim::NativeCall* rag = LastCall(N_SET_CAN_RAGDOLL, f);
-            const sim::NativeCall* max = LastCall(N_SET_MAX_HEALTH, f);
-            ASSERT_TRUE(inv && rag && max) << f;
-            EXPECT_EQ(ArgI(inv, 1), r.invincible);
-            EXPECT_EQ(ArgI(rag, 1), 0);
-            EXPECT_EQ(ArgI(max, 1), r.maxHealth);
-        }
-        EXPECT_EQ(sim::W().Player().invincible, r.invincible == 1);
-        EXPECT_FALSE(sim::W().Player().canRagdoll);
-        sim::Unload();
+struct VitalsCase {
+    const char* what;
+    std::string ini;
+    int invincible, maxHealth;
+};
+VX_CASE_PRINTER(VitalsCase)
+
+class Vitals : public FlightTest, public ::testing::WithParamInterface<VitalsCase> {};
+
+TEST_P(Vitals, SentEveryPoweredFrameEvenInAVehicle) {
+    const VitalsCase& c = GetParam();
+    BootWithIni(c.ini + "RegenPerSec=0\n");
+    sim::W().inVehicle = true;
+    Run(2);
+    EXPECT_EQ(sim::Rec().Count(N_SET_INVINCIBLE), 0); // powers off
+    EXPECT_EQ(sim::Rec().Count(N_SET_MAX_HEALTH), 0);
+    Tap(kF5);
+    Run(3);
+    for (int f = LastFrame() - 3; f <= LastFrame(); ++f) {
+        const sim::NativeCall* inv = LastCall(N_SET_INVINCIBLE, f);
+        const sim::NativeCall* rag = LastCall(N_SET_CAN_RAGDOLL, f);
+        const sim::NativeCall* max = LastCall(N_SET_MAX_HEALTH, f);
+        ASSERT_TRUE(inv && rag && max) << f;
+        EXPECT_EQ(ArgI(inv, 1), c.invincible);
+        EXPECT_EQ(ArgI(rag, 1), 0);
+        EXPECT_EQ(ArgI(max, 1), c.maxHealth);
     }
+    EXPECT_EQ(sim::W().Player().invincible, c.invincible == 1);
+    EXPECT_FALSE(sim::W().Player().canRagdoll);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Vitals,
+                         ::testing::Values(VitalsCase{"defaults", "", 1, 2000},
+                                           VitalsCase{"from the settings", "Invincible=0\nMaxHealth=900\n", 0,
+                                                      900}),
+                         VX_CASE_NAMES);
 
 TEST_F(FlightTest, HealthIsFilledOncePerPowerOnEvenInAVehicle) {
     BootWithIni("RegenPerSec=0\n");

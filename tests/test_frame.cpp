@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "cases.h"
 #include "fixture.h"
+#include "ui/sounds.h"
 
 namespace {
 
@@ -87,7 +89,8 @@ TEST_F(FrameTest, PowerMessageShowsFor2500ms) {
         EXPECT_EQ(shown, fr.now < onAt + 2500) << "frame " << fr.index << " now " << fr.now;
         EXPECT_FALSE(sim::Rec().Drew(kBanner, fr.index)) << "no banner while the powers are on";
     }
-    const sim::TextItem* t = sim::Rec().Texts("VANTOREX: ACTIVE", on)[0];
+    const sim::TextItem* t = Drawn("VANTOREX: ACTIVE", on);
+    ASSERT_NE(t, nullptr);
     EXPECT_FLOAT_EQ(t->x, 0.42f);
     EXPECT_FLOAT_EQ(t->y, 0.40f);
     EXPECT_EQ(t->c.a, 235);
@@ -99,7 +102,7 @@ TEST_F(FrameTest, PowerMessageShowsFor2500ms) {
 
 TEST_F(FrameTest, PowerOnPlaysTheWaveAndSwitchOffReleasesThePlayer) {
     sim::Options o;
-    o.waves = {"vantorex_on"};
+    o.waves = {SFX_VANTOREX_ON};
     Boot(o);
     PowerOn();
     Run(3);
@@ -157,22 +160,31 @@ TEST_F(FrameTest, NoPlayerPedEndsThePoweredFrameEarly) {
     EXPECT_TRUE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", LastFrame()));
 }
 
-TEST_F(FrameTest, VehicleOrMountFramesSkipTheSections) {
-    for (int mount = 0; mount < 2; ++mount) {
-        Boot();
-        PowerOn();
-        (mount ? sim::W().onMount : sim::W().inVehicle) = true;
-        Press(F8);
-        Run(1);
-        int f = LastFrame();
-        EXPECT_TRUE(Called(N_FRAME_TIME, f));
-        EXPECT_TRUE(Called(N_DISABLE_ACTION, f));
-        EXPECT_FALSE(Called(N_CAM_ROT, f)) << "context not completed";
-        EXPECT_FALSE(Called(N_HEIGHT_ABOVE_GROUND, f));
-        EXPECT_FLOAT_EQ(G<float>("FlightYawOffset"), 180.0f) << "debug keys do not run";
-        sim::Unload();
-    }
+struct SeatCase {
+    const char* what;
+    bool mount; // on a mount, else in a vehicle
+};
+VX_CASE_PRINTER(SeatCase)
+
+class Seated : public FrameTest, public ::testing::WithParamInterface<SeatCase> {};
+
+TEST_P(Seated, FramesSkipTheSections) {
+    Boot();
+    PowerOn();
+    (GetParam().mount ? sim::W().onMount : sim::W().inVehicle) = true;
+    Press(F8);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_TRUE(Called(N_FRAME_TIME, f));
+    EXPECT_TRUE(Called(N_DISABLE_ACTION, f));
+    EXPECT_FALSE(Called(N_CAM_ROT, f)) << "context not completed";
+    EXPECT_FALSE(Called(N_HEIGHT_ABOVE_GROUND, f));
+    EXPECT_FLOAT_EQ(G<float>("FlightYawOffset"), 180.0f) << "debug keys do not run";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Seated,
+                         ::testing::Values(SeatCase{"in a vehicle", false}, SeatCase{"on a mount", true}),
+                         VX_CASE_NAMES);
 
 TEST_F(FrameTest, FullFrameReadsTheContextInOrder) {
     Boot();
@@ -208,7 +220,7 @@ TEST_F(FrameTest, CameraForwardFromPitchAndHeading) {
     sim::W().camPitch = 30;
     sim::W().camHeading = 90;
     Run(1);
-    sim::Vec fwd = G<sim::Vec>("gCamFwd");
+    V3 fwd = G<V3>("gCamFwd");
     EXPECT_NEAR(fwd.x, -std::cos(30 * M_PI / 180), 1e-5);
     EXPECT_NEAR(fwd.y, 0.0, 1e-5);
     EXPECT_NEAR(fwd.z, 0.5, 1e-5);
@@ -229,7 +241,8 @@ TEST_F(FrameTest, DebugMessageShowsFromTheNextFrameUntilItsStamp) {
         EXPECT_EQ(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", fr.index), fr.now < stamp)
             << "frame " << fr.index;
     }
-    const sim::TextItem* t = sim::Rec().Texts("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1)[0];
+    const sim::TextItem* t = Drawn("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1);
+    ASSERT_NE(t, nullptr);
     EXPECT_FLOAT_EQ(t->x, 0.42f);
     EXPECT_FLOAT_EQ(t->y, 0.46f);
     EXPECT_EQ(t->c.r, 255);
@@ -238,49 +251,66 @@ TEST_F(FrameTest, DebugMessageShowsFromTheNextFrameUntilItsStamp) {
     EXPECT_EQ(t->c.a, 235);
 }
 
-TEST_F(FrameTest, F8StepsTheFlightYawOffset) {
-    struct Case {
-        const char* ini;
-        std::vector<const char*> texts;
-    } cases[] = {
-        {"",
-         {"FLIGHT YAW OFFSET: 270 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)",
-          "FLIGHT YAW OFFSET: 90 (save in ini)", "FLIGHT YAW OFFSET: 180 (save in ini)"}},
-        {"FlightYawOffset=45\n",
-         {"FLIGHT YAW OFFSET: 135 (save in ini)", "FLIGHT YAW OFFSET: 225 (save in ini)",
-          "FLIGHT YAW OFFSET: 315 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)"}},
-    };
-    for (const Case& c : cases) {
-        BootWithIni(c.ini);
-        PowerOn();
-        for (const char* text : c.texts) {
-            Tap(F8);
-            EXPECT_TRUE(sim::Rec().Drew(text, LastFrame())) << text;
-        }
-        sim::Unload();
+struct YawCase {
+    const char* what;
+    const char* ini;
+    std::vector<const char*> texts; // after each of four presses
+};
+VX_CASE_PRINTER(YawCase)
+
+class F8Steps : public FrameTest, public ::testing::WithParamInterface<YawCase> {};
+
+TEST_P(F8Steps, TheFlightYawOffsetBy90) {
+    BootWithIni(GetParam().ini);
+    PowerOn();
+    for (const char* text : GetParam().texts) {
+        Tap(F8);
+        EXPECT_TRUE(sim::Rec().Drew(text, LastFrame())) << text;
     }
 }
 
-TEST_F(FrameTest, F10StepsTheEyeAxis) {
-    struct Case {
-        const char* ini;
-        const char* text;
-        int axis;
-    } cases[] = {
-        {"", "EYE AXIS: 1  (bone id -1) - save EyeAxis in ini", 1},
-        {"EyeAxis=5\n", "EYE AXIS: 0  (bone id -1) - save EyeAxis in ini", 0},
-        {"EyeAxis=3\nEyeBoneSpace=1\n", "EYE AXIS: 4  (bone id 57278) - save EyeAxis in ini", 4},
-        {"EyeAxis=2147483647\n", "EYE AXIS: 2  (bone id -1) - save EyeAxis in ini", 2},
-    };
-    for (const Case& c : cases) {
-        BootWithIni(c.ini);
-        PowerOn();
-        Tap(F10);
-        EXPECT_TRUE(sim::Rec().Drew(c.text, LastFrame())) << c.text;
-        EXPECT_EQ(G<int>("EyeAxis"), c.axis);
-        sim::Unload();
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, F8Steps,
+    ::testing::Values(
+        YawCase{"from the default 180",
+                "",
+                {"FLIGHT YAW OFFSET: 270 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)",
+                 "FLIGHT YAW OFFSET: 90 (save in ini)", "FLIGHT YAW OFFSET: 180 (save in ini)"}},
+        YawCase{"from 45",
+                "FlightYawOffset=45\n",
+                {"FLIGHT YAW OFFSET: 135 (save in ini)", "FLIGHT YAW OFFSET: 225 (save in ini)",
+                 "FLIGHT YAW OFFSET: 315 (save in ini)", "FLIGHT YAW OFFSET: 0 (save in ini)"}}),
+    VX_CASE_NAMES);
+
+struct AxisCase {
+    const char* what;
+    const char* ini;
+    const char* text;
+    int axis;
+};
+VX_CASE_PRINTER(AxisCase)
+
+class F10Steps : public FrameTest, public ::testing::WithParamInterface<AxisCase> {};
+
+TEST_P(F10Steps, TheEyeAxis) {
+    const AxisCase& c = GetParam();
+    BootWithIni(c.ini);
+    PowerOn();
+    Tap(F10);
+    EXPECT_TRUE(sim::Rec().Drew(c.text, LastFrame())) << c.text;
+    EXPECT_EQ(G<int>("EyeAxis"), c.axis);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, F10Steps,
+                         ::testing::Values(AxisCase{"from 0", "",
+                                                    "EYE AXIS: 1  (bone id -1) - save EyeAxis in ini", 1},
+                                           AxisCase{"from 5 round to 0", "EyeAxis=5\n",
+                                                    "EYE AXIS: 0  (bone id -1) - save EyeAxis in ini", 0},
+                                           AxisCase{"with the head bone", "EyeAxis=3\nEyeBoneSpace=1\n",
+                                                    "EYE AXIS: 4  (bone id 57278) - save EyeAxis in ini", 4},
+                                           AxisCase{"from the largest int", "EyeAxis=2147483647\n",
+                                                    "EYE AXIS: 2  (bone id -1) - save EyeAxis in ini", 2}),
+                         VX_CASE_NAMES);
 
 TEST_F(FrameTest, F11TogglesBeamDiagnosticsSilently) {
     Boot();
@@ -307,7 +337,7 @@ TEST_F(FrameTest, SameKeyForPowerAndDebugOnlyFirstCallSeesThePress) {
 TEST_F(FrameTest, PoweredFramesAllocateNothingAfterTheFirst) {
     if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
     sim::Options o;
-    o.waves = {"vantorex_on"};
+    o.waves = {SFX_VANTOREX_ON};
     Boot(o);
     sim::CountPluginAllocs(true);
     Run(1);
@@ -326,7 +356,7 @@ TEST_F(FrameTest, PoweredFramesAllocateNothingAfterTheFirst) {
     EXPECT_EQ(sim::PluginAllocs(), 0);
     // The lock on a ped and a heat-vision cycle: the reticle, the charge, the firing frames
     // with their damage ticks, explosions and numbers.
-    const sim::Vec at = sim::W().Player().pos; // wherever the flight left the player
+    const V3 at = sim::W().Player().pos; // wherever the flight left the player
     int ped = sim::W().AddPed({at.x, at.y + 15, at.z}, 100000);
     sim::W().Find(ped)->pinned = true; // held in place in the air too
     Press(2);                          // right mouse button

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "fixture.h"
+#include "host/v3.h"
 #include "freeze/freeze.h"
 #include "recorded.h"
 
@@ -29,7 +31,7 @@ constexpr int kF5 = 116, kQ = 81;
 constexpr int kPlayer = 1; // the player's handle in the simulated world
 constexpr float kRad = 0.017453292f;
 
-sim::Vec Plus(sim::Vec a, sim::Vec d, float k) {
+V3 Plus(V3 a, V3 d, float k) {
     return {a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
 }
 
@@ -69,7 +71,7 @@ class FreezeTest : public PluginTest {
     }
     static int Now() { return sim::W().now; }
     // The breath's mouth: where the cold light of the last frame stands.
-    static sim::Vec Mouth() {
+    static V3 Mouth() {
         for (const sim::LightItem& l : sim::Rec().Last().lights)
             if (l.c.r == 190 && l.c.g == 225 && l.c.b == 255) return l.pos;
         ADD_FAILURE() << "no cold light in the last frame";
@@ -77,10 +79,10 @@ class FreezeTest : public PluginTest {
     }
     // Breathes for one frame with no ped about, to find the mouth, and lets the next tick come
     // at once.
-    sim::Vec FindMouth() {
+    V3 FindMouth() {
         Press(kQ);
         Run(1);
-        sim::Vec o = Mouth();
+        V3 o = Mouth();
         Release(kQ);
         Run(1);
         G<int>("gFrzTick") = 0;
@@ -181,7 +183,7 @@ TEST_F(FreezeTest, FrozenPedsGlowInOrderAndPulseOutOfStep) {
     ASSERT_EQ(fr.lights.size(), 2u);
     struct Want {
         int slot;
-        sim::Vec pos;
+        V3 pos;
     };
     const Want w[] = {{5, {2, 10, 0}}, {9, {-2, 12, 1}}};
     for (int j = 0; j < 2; ++j) {
@@ -270,32 +272,6 @@ TEST_F(FreezeTest, PowerOffReleasesEveryRecordInSlotOrderAndOnDoesNotRestore) {
     EXPECT_EQ(Active(), 0);
 }
 
-TEST_F(FreezeTest, AFrozenPedTakenHoldOfIsUnpinnedAndFreedWithoutFalling) {
-    Start();
-    int a = sim::W().AddPed({0, 8, 0});
-    int b = sim::W().AddPed({1, 8, 0});
-    FreezeInto(4, a, Now() + 60000);
-    FreezeInto(6, b, Now() + 60000);
-    Run(1);
-    auto unpin = (void (*)(int))sim::PluginSymbol("_Z11UnpinFrozeni");
-    ASSERT_NE(unpin, nullptr);
-    unpin(a);
-    const sim::NativeCall* pin = LastCall(N_PIN, LastFrame());
-    ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(ArgI(pin, 0), a);
-    EXPECT_EQ(ArgI(pin, 1), 0);
-    EXPECT_EQ(sim::Rec().Count(N_RAGDOLL), 0) << "no fall";
-    EXPECT_FALSE(List()[4].active);
-    EXPECT_EQ(List()[4].ped, 0);
-    EXPECT_TRUE(List()[6].active) << "the other frozen ped stays";
-    unpin(sim::W().AddPed({2, 8, 0})); // not frozen: nothing
-    EXPECT_EQ(sim::Rec().Count(N_PIN), 1);
-    Run(1);
-    EXPECT_FALSE(Pinned(a));
-    EXPECT_FALSE(sim::W().Find(a)->ragdoll);
-    EXPECT_TRUE(Pinned(b));
-}
-
 // ---- The breath: key, sound, beam cut, trail and light ---------------------------------------------
 
 TEST_F(FreezeTest, EachNewPressPlaysTheSoundOnceAndHoldingDoesNotRepeatIt) {
@@ -354,10 +330,10 @@ TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
     Press(kQ);
     Run(1);
     const sim::FrameRec& fr = sim::Rec().Last();
-    const sim::Vec o = Mouth();
-    const sim::Vec fwd = sim::W().CamFwd();
+    const V3 o = Mouth();
+    const V3 fwd = sim::W().CamFwd();
     // The mouth: the head point, 0.18 m along the camera, 0.08 m lower.
-    const sim::Vec head = {0.0f, 0.03f, 1.675f}; // the simulated head bone of a ped facing north
+    const V3 head = {0.0f, 0.03f, 1.675f}; // the simulated head bone of a ped facing north
     EXPECT_NEAR(o.x, head.x + 0.18f * fwd.x, 1e-5);
     EXPECT_NEAR(o.y, head.y + 0.18f * fwd.y, 1e-5);
     EXPECT_NEAR(o.z, head.z + 0.18f * fwd.z - 0.08f, 1e-5);
@@ -368,10 +344,9 @@ TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
     size_t m = 0;
     for (int i = 0; i < 10; ++i) {
         float r = 16.0f / 10.0f * (float)i + 0.8f, sz = 0.13f * r + 0.14f;
-        sim::Vec q = Plus(o, fwd, r);
+        V3 q = Plus(o, fwd, r);
         int w = fr.now / 40 + 17 * i;
-        sim::Vec p{q.x + std::sin(1.3f * (float)w) * sz * 0.35f, q.y,
-                   q.z + std::cos(1.7f * (float)w) * sz * 0.35f};
+        V3 p{q.x + std::sin(1.3f * (float)w) * sz * 0.35f, q.y, q.z + std::cos(1.7f * (float)w) * sz * 0.35f};
         const sim::MarkerItem& puff = fr.markers[m++];
         EXPECT_NEAR(puff.pos.x, p.x, 1e-4) << i;
         EXPECT_NEAR(puff.pos.y, p.y, 1e-4) << i;
@@ -394,7 +369,7 @@ TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
 TEST_F(FreezeTest, ReleasingTheKeyStopsTrailLightAndTicksAtOnceButFrozenPedsStay) {
     Start();
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
     Press(kQ);
     Run(1);
@@ -412,52 +387,51 @@ TEST_F(FreezeTest, ReleasingTheKeyStopsTrailLightAndTicksAtOnceButFrozenPedsStay
 
 // ---- The cone ----------------------------------------------------------------------------------
 
-TEST_F(FreezeTest, TheConeIsThreeDimensionalAndStartsAtTheMouth) {
-    struct Row {
-        const char* name;
-        float yawDeg, pitchDeg, dist;
-        bool frozen;
-    };
-    // FreezeRange 16, FreezeAngleDeg 25; angles measured at the mouth from the camera direction.
-    const Row rows[] = {
-        {"straight ahead", 0, 0, 8, true},
-        {"0.2 m from the mouth", 0, 0, 0.2f, false},
-        {"0.3 m from the mouth", 0, 0, 0.31f, true},
-        {"15.9 m", 0, 0, 15.9f, true},
-        {"16.5 m", 0, 0, 16.5f, false},
-        {"24 degrees aside", 24, 0, 8, true},
-        {"26 degrees aside", 26, 0, 8, false},
-        {"24 degrees other side", -24, 0, 8, true},
-        {"24 degrees above", 0, 24, 8, true},
-        {"26 degrees above", 0, 26, 8, false},
-        {"24 degrees below", 0, -24, 8, true},
-        {"26 degrees below", 0, -26, 8, false},
-        {"behind", 180, 0, 4, false},
-    };
-    for (const Row& r : rows) {
-        Start();
-        sim::W().physics = false;
-        sim::W().camHeading = 40; // the cone follows the camera, not the world axes
-        sim::Vec o = FindMouth();
-        // The camera direction turned by yaw about the vertical and by pitch upwards.
-        float h = (40 + r.yawDeg) * kRad, pt = r.pitchDeg * kRad;
-        sim::Vec dir{-std::sin(h) * std::cos(pt), std::cos(h) * std::cos(pt), std::sin(pt)};
-        int ped = sim::W().AddPed(Plus(o, dir, r.dist));
-        int other = sim::W().AddPed(Plus(o, sim::W().CamFwd(), 5)); // always in the cone
-        Press(kQ);
-        Run(1);
-        EXPECT_EQ(Pinned(ped), r.frozen) << r.name;
-        EXPECT_EQ(Slot(ped) >= 0, r.frozen) << r.name;
-        EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), r.frozen ? 1 : 0) << r.name;
-        EXPECT_TRUE(Pinned(other)) << r.name;
-        sim::Unload();
-    }
+struct ConeCase {
+    const char* what;
+    float yawDeg, pitchDeg, dist; // from the mouth, turned from the camera direction
+    bool frozen;
+};
+VX_CASE_PRINTER(ConeCase)
+
+class Cone : public FreezeTest, public ::testing::WithParamInterface<ConeCase> {};
+
+TEST_P(Cone, IsThreeDimensionalAndStartsAtTheMouth) {
+    const ConeCase& c = GetParam();
+    Start();
+    sim::W().physics = false;
+    sim::W().camHeading = 40; // the cone follows the camera, not the world axes
+    V3 o = FindMouth();
+    // The camera direction turned by yaw about the vertical and by pitch upwards.
+    float h = (40 + c.yawDeg) * kRad, pt = c.pitchDeg * kRad;
+    V3 dir{-std::sin(h) * std::cos(pt), std::cos(h) * std::cos(pt), std::sin(pt)};
+    int ped = sim::W().AddPed(Plus(o, dir, c.dist));
+    int other = sim::W().AddPed(Plus(o, sim::W().CamFwd(), 5)); // always in the cone
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(Pinned(ped), c.frozen);
+    EXPECT_EQ(Slot(ped) >= 0, c.frozen);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), c.frozen ? 1 : 0);
+    EXPECT_TRUE(Pinned(other));
 }
+
+// FreezeRange 16, FreezeAngleDeg 25.
+INSTANTIATE_TEST_SUITE_P(
+    Freeze, Cone,
+    ::testing::Values(
+        ConeCase{"straight ahead", 0, 0, 8, true}, ConeCase{"0.2 m from the mouth", 0, 0, 0.2f, false},
+        ConeCase{"0.31 m from the mouth", 0, 0, 0.31f, true}, ConeCase{"15.9 m", 0, 0, 15.9f, true},
+        ConeCase{"16.5 m", 0, 0, 16.5f, false}, ConeCase{"24 degrees aside", 24, 0, 8, true},
+        ConeCase{"26 degrees aside", 26, 0, 8, false}, ConeCase{"24 degrees the other side", -24, 0, 8, true},
+        ConeCase{"24 degrees above", 0, 24, 8, true}, ConeCase{"26 degrees above", 0, 26, 8, false},
+        ConeCase{"24 degrees below", 0, -24, 8, true}, ConeCase{"26 degrees below", 0, -26, 8, false},
+        ConeCase{"behind", 180, 0, 4, false}),
+    VX_CASE_NAMES);
 
 TEST_F(FreezeTest, ThePlayerAndDeadPedsAreLeftAlone) {
     Start();
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     int dead = sim::W().AddPed(Plus(o, {0, 1, 0}, 5));
     sim::W().Find(dead)->dead = true;
     int alive = sim::W().AddPed(Plus(o, {0, 1, 0}, 7));
@@ -474,7 +448,7 @@ TEST_F(FreezeTest, ThePlayerAndDeadPedsAreLeftAlone) {
 TEST_F(FreezeTest, FreezingClearsTasksPinsAndFillsTheFirstFreeSlot) {
     Start("FreezeMs=6000\n");
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     List()[0] = Frozen{999, 0, 0}; // a free record keeps no meaning
     List()[1] = Frozen{0, 0, 1};   // in use (a ped that is gone): skipped, then dropped
     int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
@@ -497,7 +471,7 @@ TEST_F(FreezeTest, FreezingClearsTasksPinsAndFillsTheFirstFreeSlot) {
 TEST_F(FreezeTest, APedStillInTheConeIsRefreshedNeverListedTwice) {
     Start("FreezeMs=6000\nFreezeTickMs=250\n");
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
     Press(kQ);
     Run(1);
@@ -523,7 +497,7 @@ TEST_F(FreezeTest, APedStillInTheConeIsRefreshedNeverListedTwice) {
 TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
     Start("FreezeDmg=8\n");
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     std::vector<int> peds;
     for (int i = 0; i < 33; ++i) // a row of 33 along the camera direction, 0.3 m apart
         peds.push_back(sim::W().AddPed(Plus(o, {0, 1, 0}, 4.0f + 0.3f * (float)i)));
@@ -546,7 +520,7 @@ TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
         bool active;
     };
     const Num& n = (&G<Num[24]>("gNums")[0])[(idx + 23) % 24];
-    const sim::Vec p = sim::W().Find(last)->pos;
+    const V3 p = sim::W().Find(last)->pos;
     EXPECT_TRUE(n.active);
     EXPECT_FLOAT_EQ(n.x, p.x);
     EXPECT_FLOAT_EQ(n.y, p.y);
@@ -555,41 +529,50 @@ TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
     EXPECT_EQ(n.born, sim::Rec().frames[(size_t)f].now);
 }
 
-TEST_F(FreezeTest, DamageAndNumbersOnEveryTickWhateverFreezeDmg) {
-    struct Row {
-        int dmg;
-        bool damaged;
-    };
-    for (Row r : {Row{8, true}, Row{1, true}, Row{0, false}, Row{-5, false}}) {
-        Start("FreezeDmg=" + std::to_string(r.dmg) + "\n");
-        sim::W().physics = false;
-        sim::Vec o = FindMouth();
-        int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
-        Press(kQ);
-        Run(1);
-        int f = LastFrame();
-        const sim::NativeCall* d = LastCall(N_DAMAGE_PED, f);
-        if (r.damaged) {
-            ASSERT_NE(d, nullptr) << r.dmg;
-            const int want[] = {ped, r.dmg, 1, 0, kPlayer};
-            for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(ArgI(d, i), want[i]) << r.dmg << " argument " << i;
-        } else {
-            EXPECT_EQ(d, nullptr) << r.dmg;
-        }
-        // The number is drawn by the damage-number section of the same frame.
-        EXPECT_TRUE(sim::Rec().Drew("+" + std::to_string(r.dmg), f)) << r.dmg;
-        EXPECT_TRUE(Pinned(ped)) << r.dmg;
-        sim::Unload();
+struct DamageCase {
+    const char* what;
+    int dmg;
+    bool damaged;
+};
+VX_CASE_PRINTER(DamageCase)
+
+class Damage : public FreezeTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damage, AndANumberOnEveryTickWhateverFreezeDmg) {
+    const DamageCase& c = GetParam();
+    Start("FreezeDmg=" + std::to_string(c.dmg) + "\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    const sim::NativeCall* d = LastCall(N_DAMAGE_PED, f);
+    if (c.damaged) {
+        ASSERT_NE(d, nullptr);
+        const int want[] = {ped, c.dmg, 1, 0, kPlayer}; // the player as attacker
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(ArgI(d, i), want[i]) << "argument " << i;
+    } else {
+        EXPECT_EQ(d, nullptr);
     }
+    // The number is drawn by the damage-number section of the same frame.
+    EXPECT_TRUE(sim::Rec().Drew("+" + std::to_string(c.dmg), f));
+    EXPECT_TRUE(Pinned(ped));
 }
+
+INSTANTIATE_TEST_SUITE_P(Freeze, Damage,
+                         ::testing::Values(DamageCase{"the default 8", 8, true}, DamageCase{"1", 1, true},
+                                           DamageCase{"0 shows +0", 0, false},
+                                           DamageCase{"a negative one", -5, false}),
+                         VX_CASE_NAMES);
 
 // ---- The tick ------------------------------------------------------------------------------------
 
 TEST_F(FreezeTest, ReleasingAndPressingAgainDoesNotTickEarly) {
     Start("FreezeTickMs=250\n");
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
     Press(kQ);
     Run(1);
@@ -612,7 +595,7 @@ TEST_F(FreezeTest, ReleasingAndPressingAgainDoesNotTickEarly) {
 TEST_F(FreezeTest, AfterAPauseTheFirstHeldFrameTicksAtOnce) {
     Start("FreezeTickMs=250\n");
     sim::W().physics = false;
-    sim::Vec o = FindMouth();
+    V3 o = FindMouth();
     Run(40); // the tick time has long passed
     int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
     Press(kQ);
@@ -622,49 +605,48 @@ TEST_F(FreezeTest, AfterAPauseTheFirstHeldFrameTicksAtOnce) {
 
 // ---- Settings that are not numbers ---------------------------------------------------------------
 
-TEST_F(FreezeTest, ARangeOrAngleThatIsNotANumberFreezesNobody) {
-    const float nan = std::nanf(""), inf = INFINITY;
-    struct Row {
-        const char* what;
-        float range, angle;
-        bool freezes;
-    };
-    const Row rows[] = {{"the defaults: the control", 16, 25, true},
-                        {"range NaN", nan, 25, false},
-                        {"range infinite", inf, 25, false},
-                        {"range minus infinite", -inf, 25, false},
-                        {"angle NaN", 16, nan, false},
-                        {"angle infinite", 16, inf, false},
-                        {"angle minus infinite", 16, -inf, false}};
-    for (const Row& r : rows) {
-        Start();
-        sim::W().physics = false;
-        sim::Vec o = FindMouth();
-        // Set in memory: the settings reader may refuse such values in the file.
-        G<float>("FreezeRange") = r.range;
-        G<float>("FreezeAngleDeg") = r.angle;
-        // Peds straight ahead, near and far, and all around.
-        for (int i = 0; i < 6; ++i)
-            sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));
-        for (int i = 0; i < 8; ++i)
-            sim::W().AddPed(Plus(o, {std::sin((float)i), std::cos((float)i), 0}, 3.0f + 2.0f * (float)i));
-        Press(kQ);
-        Run(20);
-        EXPECT_EQ(Active() > 0, r.freezes) << r.what;
-        EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, r.freezes) << r.what;
-        EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, r.freezes) << r.what;
-        for (const sim::FrameRec& fr : sim::Rec().frames) {
-            for (const sim::MarkerItem& m : fr.markers)
-                EXPECT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z) &&
-                            std::isfinite(m.size.x))
-                    << r.what;
-            for (const sim::LightItem& l : fr.lights)
-                EXPECT_TRUE(std::isfinite(l.pos.x) && std::isfinite(l.pos.y) && std::isfinite(l.pos.z))
-                    << r.what;
-        }
-        sim::Unload();
-    }
+struct NumberCase {
+    const char* what;
+    float range, angle;
+    bool freezes;
+};
+VX_CASE_PRINTER(NumberCase)
+
+class NotANumber : public FreezeTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NotANumber, ARangeOrAngleThatIsNotAFiniteNumberFreezesNobody) {
+    const NumberCase& c = GetParam();
+    Start();
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    // Set in memory: the settings reader refuses such values in the file.
+    G<float>("FreezeRange") = c.range;
+    G<float>("FreezeAngleDeg") = c.angle;
+    // Peds straight ahead, near and far, and all around.
+    for (int i = 0; i < 6; ++i)
+        sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));
+    for (int i = 0; i < 8; ++i)
+        sim::W().AddPed(Plus(o, {std::sin((float)i), std::cos((float)i), 0}, 3.0f + 2.0f * (float)i));
+    Press(kQ);
+    Run(20);
+    EXPECT_EQ(Active() > 0, c.freezes);
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, c.freezes);
+    EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, c.freezes);
+    for (const sim::FrameRec& fr : sim::Rec().frames)
+        for (const sim::NativeCall& call : fr.calls)
+            ASSERT_EQ(NonFiniteFloatArgument(call), "") << "frame " << fr.index;
 }
+
+const float kNan = std::nanf(""), kInf = INFINITY;
+INSTANTIATE_TEST_SUITE_P(Freeze, NotANumber,
+                         ::testing::Values(NumberCase{"the defaults", 16, 25, true},
+                                           NumberCase{"range NaN", kNan, 25, false},
+                                           NumberCase{"range infinite", kInf, 25, false},
+                                           NumberCase{"range minus infinite", -kInf, 25, false},
+                                           NumberCase{"angle NaN", 16, kNan, false},
+                                           NumberCase{"angle infinite", 16, kInf, false},
+                                           NumberCase{"angle minus infinite", 16, -kInf, false}),
+                         VX_CASE_NAMES);
 
 // ---- Frozen peds in the simulated world -------------------------------------------------------------
 

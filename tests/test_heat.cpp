@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "ui/sounds.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class HeatTest : public PluginTest {
         sim::Options o;
         o.iniInGame = true;
         o.iniGame = ini;
-        o.waves = {"vantorex_on", "heat_charge", "heat_vision"};
+        o.waves = {SFX_VANTOREX_ON, SFX_HEAT_CHARGE, SFX_HEAT_VISION};
         Boot(o);
         sim::W().physics = false;
         sim::W().frameTime = 0.01f;
@@ -91,7 +92,7 @@ class HeatTest : public PluginTest {
     }
 };
 
-void ExpectNear(sim::Vec a, V3 b, float tol, const std::string& what) {
+void ExpectNear(V3 a, V3 b, float tol, const std::string& what) {
     EXPECT_NEAR(a.x, b.x, tol) << what;
     EXPECT_NEAR(a.y, b.y, tol) << what;
     EXPECT_NEAR(a.z, b.z, tol) << what;
@@ -106,7 +107,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     Stamps s = Now();
     EXPECT_TRUE(s.charging);
     EXPECT_EQ(s.chargeUntil, t0 + 700);
-    EXPECT_TRUE(Played("heat_charge", pressFrame));
+    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, pressFrame));
     EXPECT_STREQ(G<const char*>("gMode"), "CHARGING");
     EXPECT_EQ(sim::Rec().Cur().lights.size(), 2u) << "a light at each eye from the frame of the press";
 
@@ -121,7 +122,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     EXPECT_FALSE(s.charging);
     EXPECT_EQ(s.activeUntil, tFire + 3000);
     EXPECT_EQ(s.readyAt, tFire + 6000);
-    EXPECT_TRUE(Played("heat_vision", fire));
+    EXPECT_TRUE(Played(SFX_HEAT_VISION, fire));
     EXPECT_EQ(Markers(fire), 4 + 124) << "the last charge glows and the first beams, in one frame";
     EXPECT_STREQ(G<const char*>("gMode"), "HEAT VISION");
     int visions = 0;
@@ -155,8 +156,8 @@ TEST_F(HeatTest, AChargeOfZeroOrLessFiresInTheFrameOfThePress) {
     int t = PressHeat();
     EXPECT_FALSE(G<bool>("gChargePower"));
     EXPECT_EQ(G<int>("gBeamActiveUntil"), t + 3000);
-    EXPECT_TRUE(Played("heat_charge", LastFrame()));
-    EXPECT_TRUE(Played("heat_vision", LastFrame()));
+    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, LastFrame()));
+    EXPECT_TRUE(Played(SFX_HEAT_VISION, LastFrame()));
 }
 
 TEST_F(HeatTest, CuttingTheBeamShortKeepsTheRecharge) {
@@ -180,7 +181,7 @@ TEST_F(HeatTest, BeamLengthRules) {
         const char* what;
         std::string ini;
         bool box;     // a wall across the aim, 5 m ahead
-        sim::Vec ped; // a ped on the aim (z < 0: none)
+        V3 ped; // a ped on the aim (z < 0: none)
         bool lock;    // lock the ped
         V3 end;       // where both beams end (converging)
     };
@@ -235,11 +236,11 @@ TEST_F(HeatTest, ParallelBeamsRunFromEachEyeAndFallBackToTheLookDirection) {
     struct Row {
         const char* what;
         std::string ini;
-        sim::Vec ped; // locked
+        V3 ped; // locked
         V3 offset;    // from each eye to its beam's end
     };
     // A ped whose aim point (its position raised 0.3 m) is the eyes' midpoint.
-    const sim::Vec atMid = {0, 0.16f, 1.645f - 0.3f};
+    const V3 atMid = {0, 0.16f, 1.645f - 0.3f};
     const V3 toFar = Sub(Along(kHead, {0, 20, 0.3f}, Len(Sub({0, 20, 0.3f}, kHead))), {0, 0.16f, 1.645f});
     Row rows[] = {
         {"aim at the eyes' midpoint: 1 m along the look direction", "", atMid, {0, 1, 0}},
@@ -266,12 +267,12 @@ TEST_F(HeatTest, WanderMovesTheEndsOnlyWhenSet) {
         PressHeat();
         RunToFiring();
         Run(60);
-        std::vector<sim::Vec> ends;
+        std::vector<V3> ends;
         for (int f : TickFrames())
             ends.push_back(sim::Rec().frames[(size_t)f].explosions[0].pos);
         ASSERT_GE(ends.size(), 5u);
         float moved = 0;
-        for (const sim::Vec& p : ends)
+        for (const V3& p : ends)
             moved = std::fmax(moved, std::fabs(p.x - ends[0].x) + std::fabs(p.z - ends[0].z));
         if (wander == 0)
             EXPECT_EQ(moved, 0.0f) << "steady";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "cases.h"
 #include "fixture.h"
 #include "recorded.h"
 
@@ -31,37 +32,52 @@ const char* kExtremeIni =
 // (right mouse button), heat vision (E) and the target cycle (T).
 const int kKeys[] = {116, 32, 160, 162, 87, 65, 83, 68, 118, 119, 121, 122, 2, 69, 84};
 
-TEST_F(PluginTest, SurvivesAHostileHost) {
-    for (uint32_t seed : {1u, 77u, 4242u, 99991u}) {
-        for (int extreme = 0; extreme < 2; ++extreme) {
-            BootWithIni(extreme ? kExtremeIni : "");
-            sim::W().chaos = seed;
-            sim::W().animLoadFrames = 1;
-            sim::W().txdLoadRequests = (int)(seed % 3) - 1; // never, at once, or at the first request
-            for (int p = 0; p < 30; ++p)                    // peds around and ahead to lock on and burn
-                sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
-            uint32_t r = seed;
-            for (int i = 0; i < 1500; ++i) {
-                r = r * 1664525u + 1013904223u;
-                if (r % 7 == 0) {
-                    int k = kKeys[(r >> 8) % (sizeof kKeys / sizeof kKeys[0])];
-                    sim::W().keys[k] = !sim::W().keys[k];
-                }
-                sim::W().inVehicle = (r >> 20) % 50 == 0;
-                sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
-                ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
-                for (const sim::NativeCall& c : sim::Rec().Cur().calls)
-                    ASSERT_EQ(NonFiniteFloatArgument(c), "")
-                        << "seed " << seed << (extreme ? ", extreme settings" : "") << ", frame " << i
-                        << ": a float sent to a native is not finite";
-            }
-            EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
-            EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
-            if (!extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
-            sim::Unload();
+struct HostileCase {
+    const char* what;
+    uint32_t seed;
+    bool extreme; // settings at their extremes too
+};
+VX_CASE_PRINTER(HostileCase)
+
+class Hostile : public PluginTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(Hostile, PluginSurvivesTheHost) {
+    const HostileCase& c = GetParam();
+    BootWithIni(c.extreme ? kExtremeIni : "");
+    sim::W().chaos = c.seed;
+    sim::W().animLoadFrames = 1;
+    sim::W().txdLoadRequests = (int)(c.seed % 3) - 1; // never, at once, or at the first request
+    for (int p = 0; p < 30; ++p)                      // peds around and ahead to lock on and burn
+        sim::W().AddPed({(float)(p % 6) * 3.0f - 7.5f, (float)(p / 6) * 9.0f - 6.0f, 0}, 300);
+    uint32_t r = c.seed;
+    for (int i = 0; i < 1500; ++i) {
+        r = r * 1664525u + 1013904223u;
+        if (r % 7 == 0) {
+            int k = kKeys[(r >> 8) % (sizeof kKeys / sizeof kKeys[0])];
+            sim::W().keys[k] = !sim::W().keys[k];
         }
+        sim::W().inVehicle = (r >> 20) % 50 == 0;
+        sim::W().camHeading = (float)((r >> 12) % 720) - 360.0f;
+        ASSERT_TRUE(sim::Frame()) << "frame " << i << ": " << sim::Failure();
+        for (const sim::NativeCall& call : sim::Rec().Cur().calls)
+            ASSERT_EQ(NonFiniteFloatArgument(call), "")
+                << "frame " << i << ": a float sent to a native is not finite";
     }
+    EXPECT_GT(sim::Rec().Count(N_SET_VELOCITY), 0) << "the flight ran under the chaos too";
+    EXPECT_GT(sim::Rec().Count(N_REQUEST_TXD), 0) << "the lock's reticle ran";
+    if (!c.extreme) EXPECT_GT(sim::Rec().Count(N_DRAW_LIGHT), 0) << "the eyes charged";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,
+                         ::testing::Values(HostileCase{"seed 1", 1u, false},
+                                           HostileCase{"seed 77", 77u, false},
+                                           HostileCase{"seed 4242", 4242u, false},
+                                           HostileCase{"seed 99991", 99991u, false},
+                                           HostileCase{"seed 1, extreme settings", 1u, true},
+                                           HostileCase{"seed 77, extreme settings", 77u, true},
+                                           HostileCase{"seed 4242, extreme settings", 4242u, true},
+                                           HostileCase{"seed 99991, extreme settings", 99991u, true}),
+                         VX_CASE_NAMES);
 
 // The check above finds a native's float arguments through one table: every native the
 // plugin calls has a row in it, and no row marks an argument the native lacks.
@@ -74,23 +90,18 @@ TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
 }
 
 TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
-    auto bits = [](float f) {
-        uint32_t u;
-        memcpy(&u, &f, 4);
-        return (uint64_t)u;
-    };
     const float nan = std::nanf(""), inf = INFINITY;
     sim::NativeCall c;
     c.hash = N_SET_VELOCITY; // (entity, x, y, z)
-    c.args = {bits(nan), bits(1), bits(-3.4e38f), bits(1e-45f)};
+    c.args = {FloatSlot(nan), FloatSlot(1), FloatSlot(-3.4e38f), FloatSlot(1e-45f)};
     EXPECT_EQ(NonFiniteFloatArgument(c), "") << "the entity is no float, and the rest are finite";
-    c.args = {1, bits(1), bits(2), bits(-inf)};
+    c.args = {1, FloatSlot(1), FloatSlot(2), FloatSlot(-inf)};
     EXPECT_EQ(NonFiniteFloatArgument(c), "set entity velocity argument 3 = -inf");
     c.hash = N_DRAW_SPRITE; // (dict, name, x, y, w, h, rotation, r, g, b, a, 0)
-    c.args = {0, 0, 0, 0, 0, 0, bits(nan), 255, 255, 255, 255, 0};
+    c.args = {0, 0, 0, 0, 0, 0, FloatSlot(nan), 255, 255, 255, 255, 0};
     EXPECT_EQ(NonFiniteFloatArgument(c).rfind("draw sprite argument 6 = ", 0), 0u);
     c.args[6] = 0;
-    c.args[7] = bits(nan); // the red channel is an int
+    c.args[7] = FloatSlot(nan); // the red channel is an int
     EXPECT_EQ(NonFiniteFloatArgument(c), "");
 }
 

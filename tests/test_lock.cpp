@@ -53,7 +53,7 @@ TEST_F(LockTest, CandidateRules) {
     Ready();
     struct Row {
         const char* what;
-        sim::Vec pos;
+        V3 pos;
         bool dead;
         bool candidate;
     } rows[] = {{"0.4 m away", {0, 0.4f, 0}, false, false},

@@ -8,17 +8,12 @@
 #include <ostream>
 
 #include "fixture.h"
+#include "host/hook.h"
 #include "sim/recording.h"
 
 namespace {
 
 // ---- Writing -------------------------------------------------------------------------------
-
-uint64_t FloatArg(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 TEST(RecordingWrite, EachArgumentByHowTheHandlerReadIt) {
     sim::FrameRec f;
@@ -26,7 +21,7 @@ TEST(RecordingWrite, EachArgumentByHowTheHandlerReadIt) {
     f.now = 1112;
     sim::NativeCall c;
     c.hash = N_DRAW_TEXT;
-    c.args = {0x00007FFF12345678ull, FloatArg(0.5f), FloatArg(-2.25f)};
+    c.args = {0x00007FFF12345678ull, FloatSlot(0.5f), FloatSlot(-2.25f)};
     c.kinds = "sf.";
     c.argTexts = {"C:\\Game\\a \"b\"\n", "", ""};
     f.calls.push_back(c);

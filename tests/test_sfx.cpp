@@ -30,8 +30,9 @@ std::string Tag(const std::vector<unsigned char>& f, size_t at) {
     return std::string((const char*)&f[at], 4);
 }
 
-// The names the plugin plays with SfxPlay, from its sources.
-std::set<std::string> PluginSoundNames() {
+// Sound names written as text in SfxPlay calls of the plugin's sources; the calls normally
+// name a row's constant (SFX_...), which cannot name a sound without a row.
+std::set<std::string> LiteralSoundNames() {
     std::set<std::string> names;
     std::regex call("SfxPlay\\(\"([^\"]+)\"\\)");
     for (const auto& e : std::filesystem::recursive_directory_iterator(VX_SOURCE_DIR "/src")) {
@@ -46,25 +47,21 @@ std::set<std::string> PluginSoundNames() {
     return names;
 }
 
-TEST(Sfx, OneSoundForEveryNameThePluginPlays) {
-    std::set<std::string> ours;
-    for (int i = 0; i < kSfxCount; ++i)
-        ours.insert(kSfxSounds[i].name);
-    const std::set<std::string> all = {"vantorex_on", "combo_finisher", "xray_on",   "heat_charge",
-                                       "heat_vision", "freeze_breath",  "clap_snap", "thunderclap",
-                                       "leap",        "takeoff",        "grab",      "throw",
-                                       "grab_slam"};
-    EXPECT_EQ(ours, all);
-    std::set<std::string> played = PluginSoundNames();
-    EXPECT_FALSE(played.empty());
-    for (const std::string& n : played)
-        EXPECT_EQ(ours.count(n), 1u) << "the plugin plays \"" << n << "\" but the package has no wave for it";
+TEST(Sfx, EveryRowHasAWaveAndThePluginPlaysOnlyRows) {
+    std::set<std::string> rows;
+    for (const SoundRow& r : kSoundRows) {
+        EXPECT_FALSE(SynthSfx(r.name).empty()) << r.name << " has no recipe in tools/sfx.cpp";
+        EXPECT_TRUE(rows.insert(r.name).second) << r.name << " is listed twice";
+    }
     EXPECT_TRUE(SynthSfx("no_such_sound").empty());
+    for (const std::string& n : LiteralSoundNames())
+        EXPECT_EQ(rows.count(n), 1u) << "the plugin plays \"" << n
+                                     << "\", which is no row of src/ui/sounds.inc";
 }
 
 TEST(Sfx, EveryWaveIsAudible16BitMonoPcm) {
-    for (int i = 0; i < kSfxCount; ++i) {
-        const char* name = kSfxSounds[i].name;
+    for (int i = 0; i < kSoundCount; ++i) {
+        const char* name = kSoundRows[i].name;
         SCOPED_TRACE(name);
         std::vector<int16_t> samples = SynthSfx(name);
         std::vector<unsigned char> f = WaveFile(samples, kSfxRate);
@@ -106,25 +103,25 @@ TEST(Sfx, EveryWaveIsAudible16BitMonoPcm) {
 
 TEST(Sfx, SameBytesEveryRunAndEverySoundItsOwn) {
     std::set<std::vector<int16_t>> distinct;
-    for (int i = 0; i < kSfxCount; ++i) {
-        std::vector<int16_t> a = SynthSfx(kSfxSounds[i].name);
-        EXPECT_EQ(a, SynthSfx(kSfxSounds[i].name)) << kSfxSounds[i].name;
+    for (int i = 0; i < kSoundCount; ++i) {
+        std::vector<int16_t> a = SynthSfx(kSoundRows[i].name);
+        EXPECT_EQ(a, SynthSfx(kSoundRows[i].name)) << kSoundRows[i].name;
         distinct.insert(a);
     }
-    EXPECT_EQ((int)distinct.size(), kSfxCount);
+    EXPECT_EQ((int)distinct.size(), kSoundCount);
 }
 
 TEST(Sfx, WritesEveryWaveIntoTheFolder) {
     char tmpl[] = "/tmp/vxsfx_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
-    EXPECT_EQ(WriteSfxFolder(dir.c_str(), stderr), kSfxCount);
-    for (int i = 0; i < kSfxCount; ++i) {
-        std::string path = dir + "/" + kSfxSounds[i].name + ".wav";
+    EXPECT_EQ(WriteSfxFolder(dir.c_str(), stderr), kSoundCount);
+    for (int i = 0; i < kSoundCount; ++i) {
+        std::string path = dir + "/" + kSoundRows[i].name + ".wav";
         std::ifstream in(path, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes, WaveFile(SynthSfx(kSfxSounds[i].name), kSfxRate)) << path;
+        EXPECT_EQ(bytes, WaveFile(SynthSfx(kSoundRows[i].name), kSfxRate)) << path;
         unlink(path.c_str());
     }
     rmdir(dir.c_str());

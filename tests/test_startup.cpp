@@ -2,77 +2,69 @@
 
 #include <cstdint>
 
+#include "cases.h"
 #include "fixture.h"
-#include "host/safe.h"
 
 namespace {
 
-std::string GameIni() {
-    return sim::Dirs().gameWin + "\\VantorexRDR.ini";
+// Where the settings file is looked for: beside the host executable, then in the working
+// directory.
+struct LocationCase {
+    const char* what;
+    const char* iniGame; // file beside the executable, null for none
+    const char* iniWork; // file in the working directory, null for none
+    bool folderInGame;   // a folder named like the settings file beside the executable
+    bool exeWithoutFolder;
+    bool loaded;         // gIniLoaded
+    const char* iniPath; // gIniPath; "<game>" stands for the game folder as the plugin sees it
+    const char* modDir;  // gModDir, "<game>" likewise
+    int maxHealth;
+};
+VX_CASE_PRINTER(LocationCase)
+
+class SettingsLocation : public PluginTest, public ::testing::WithParamInterface<LocationCase> {};
+
+std::string Seen(const char* text) {
+    std::string s = text;
+    if (s.rfind("<game>", 0) == 0) s = sim::Dirs().gameWin + s.substr(6);
+    return s;
 }
 
-TEST_F(PluginTest, SettingsFileBesideTheExecutable) {
-    BootWithIni("MaxHealth=777\n");
-    EXPECT_TRUE(G<bool>("gIniLoaded"));
-    EXPECT_EQ(Text("gIniPath"), GameIni());
-    EXPECT_EQ(Text("gModDir"), sim::Dirs().gameWin);
-    EXPECT_EQ(G<int>("MaxHealth"), 777);
-}
-
-TEST_F(PluginTest, SettingsFileOnlyInTheWorkingDirectory) {
+TEST_P(SettingsLocation, FoundAndReported) {
+    const LocationCase& c = GetParam();
     sim::Options o;
-    o.iniInWork = true;
-    o.iniWork = "MaxHealth=555\n";
+    o.iniInGame = c.iniGame != nullptr;
+    o.iniGame = c.iniGame ? c.iniGame : "";
+    o.iniInWork = c.iniWork != nullptr;
+    o.iniWork = c.iniWork ? c.iniWork : "";
+    o.iniFolderInGame = c.folderInGame;
+    o.exeWithoutFolder = c.exeWithoutFolder;
     Boot(o);
-    EXPECT_TRUE(G<bool>("gIniLoaded"));
-    EXPECT_EQ(Text("gIniPath"), "(relative to working dir)");
-    EXPECT_EQ(G<int>("MaxHealth"), 555);
-}
-
-TEST_F(PluginTest, GameFolderFileWinsOverWorkingDirectory) {
-    sim::Options o;
-    o.iniInGame = true;
-    o.iniGame = "MaxHealth=111\n";
-    o.iniInWork = true;
-    o.iniWork = "MaxHealth=222\n";
-    Boot(o);
-    EXPECT_EQ(G<int>("MaxHealth"), 111);
-    EXPECT_EQ(Text("gIniPath"), GameIni());
-}
-
-// A folder named like the settings file opens as no file, as on Windows: the working
-// directory's file is read instead.
-TEST_F(PluginTest, AFolderNamedLikeTheSettingsFileIsPassedOver) {
-    sim::Options o;
-    o.iniFolderInGame = true;
-    o.iniInWork = true;
-    o.iniWork = "MaxHealth=555\n";
-    Boot(o);
-    EXPECT_TRUE(G<bool>("gIniLoaded"));
-    EXPECT_EQ(Text("gIniPath"), "(relative to working dir)");
-    EXPECT_EQ(G<int>("MaxHealth"), 555);
-}
-
-TEST_F(PluginTest, NoSettingsFileRunsOnDefaults) {
-    Boot();
-    EXPECT_FALSE(G<bool>("gIniLoaded"));
-    EXPECT_EQ(Text("gIniPath"), GameIni());
-    EXPECT_EQ(G<int>("MaxHealth"), 2000);
+    EXPECT_EQ(G<bool>("gIniLoaded"), c.loaded);
+    EXPECT_EQ(Text("gIniPath"), Seen(c.iniPath));
+    EXPECT_EQ(Text("gModDir"), Seen(c.modDir));
+    EXPECT_EQ(G<int>("MaxHealth"), c.maxHealth);
     Run(3);
 }
 
-TEST_F(PluginTest, EmptySettingsFileCountsAsLoaded) {
-    BootWithIni("");
-    EXPECT_TRUE(G<bool>("gIniLoaded"));
-    EXPECT_EQ(G<int>("MaxHealth"), 2000);
-}
-
-TEST_F(PluginTest, ExecutablePathWithoutBackslashIsTheGameFolder) {
-    sim::Options o;
-    o.exeWithoutFolder = true;
-    Boot(o);
-    EXPECT_EQ(Text("gModDir"), "VantorexHost.exe");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLocation,
+    ::testing::Values(LocationCase{"beside the executable", "MaxHealth=777\n", nullptr, false, false, true,
+                                   "<game>\\VantorexRDR.ini", "<game>", 777},
+                      LocationCase{"only in the working directory", nullptr, "MaxHealth=555\n", false, false,
+                                   true, "(relative to working dir)", "<game>", 555},
+                      LocationCase{"beside the executable wins", "MaxHealth=111\n", "MaxHealth=222\n", false,
+                                   false, true, "<game>\\VantorexRDR.ini", "<game>", 111},
+                      // A folder opens as no file, as on Windows: the working directory's file is read.
+                      LocationCase{"a folder named like the file is passed over", nullptr, "MaxHealth=555\n",
+                                   true, false, true, "(relative to working dir)", "<game>", 555},
+                      LocationCase{"none: defaults", nullptr, nullptr, false, false, false,
+                                   "<game>\\VantorexRDR.ini", "<game>", 2000},
+                      LocationCase{"an empty file counts as loaded", "", nullptr, false, false, true,
+                                   "<game>\\VantorexRDR.ini", "<game>", 2000},
+                      LocationCase{"executable path without a backslash", nullptr, nullptr, false, true,
+                                   false, "VantorexHost.exe\\VantorexRDR.ini", "VantorexHost.exe", 2000}),
+    VX_CASE_NAMES);
 
 // Captured inside scriptRegister, on the start-up thread.
 int gMaxHealthAtRegister = -1;
@@ -126,40 +118,6 @@ TEST_F(PluginTest, WrongArgumentCountFailsTheRunNamingTheHash) {
     EXPECT_FALSE(sim::Frame());
     EXPECT_NE(sim::Failure().find("0x096275889B8E0EE0"), std::string::npos) << sim::Failure();
     EXPECT_NE(sim::Failure().find("expects 1"), std::string::npos) << sim::Failure();
-}
-
-// ---- Ped listing and defined arithmetic -------------------------------------------------------
-
-TEST_F(PluginTest, PedCountFromTheHookIsClampedToTheBuffer) {
-    Boot();
-    auto list = (int (*)(int*, int))sim::PluginSymbol("_Z8ListPedsPii");
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 3; ++i)
-        sim::W().AddPed({float(i), 5, 0});
-    int buf[8];
-    EXPECT_EQ(list(buf, 8), 4); // the player is a ped too
-    sim::W().pedCountOverride = 5000;
-    EXPECT_EQ(list(buf, 8), 8);
-    sim::W().pedCountOverride = -7;
-    EXPECT_EQ(list(buf, 8), 0);
-}
-
-TEST(SafeArithmetic, StampsAndConversionsStayDefined) {
-    EXPECT_EQ(AddMs(1000, 2500), 3500);
-    EXPECT_EQ(AddMs(2147480000, 2147483647), 2147483647);
-    EXPECT_EQ(AddMs(-2147480000, -2147483647LL * 2), -2147483647 - 1);
-    EXPECT_EQ(DiffMs(2147483647, -2147483647 - 1), 4294967295LL);
-    EXPECT_EQ(ToInt(1.9), 1);
-    EXPECT_EQ(ToInt(-1.9), -1);
-    EXPECT_EQ(ToInt(1e30), 2147483647);
-    EXPECT_EQ(ToInt(-1e30), -2147483647 - 1);
-    EXPECT_EQ(ToInt(std::nan("")), 0);
-    EXPECT_EQ(ToInt(std::numeric_limits<double>::infinity()), 2147483647);
-    EXPECT_TRUE(std::isinf(ToFloat(1e300)));
-    EXPECT_TRUE(std::isinf(ToFloat(-3.5e38)));
-    EXPECT_EQ(ToFloat(3.40282350e38), std::numeric_limits<float>::max())
-        << "rounds down to the largest float";
-    EXPECT_FLOAT_EQ(ToFloat(2.5), 2.5f);
 }
 
 } // namespace

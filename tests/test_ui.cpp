@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "cases.h"
 #include "fixture.h"
+#include "ui/sounds.h"
 
 namespace {
 
@@ -57,31 +59,41 @@ class UiTest : public PluginTest {
 
 // ---- Diagnostic report --------------------------------------------------------------------------
 
-TEST_F(UiTest, ReportAtTheFirstFrameWithTheSettingsFileBesideTheGame) {
+struct ReportCase {
+    const char* what;
+    const char* iniGame; // file beside the executable, null for none
+    const char* iniWork; // file in the working directory, null for none
+    const char* loaded;  // the INI LOADED value
+    const char* path;    // the INI PATH value; "<game>" stands for the game folder
+};
+VX_CASE_PRINTER(ReportCase)
+
+class FirstReport : public UiTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(FirstReport, WrittenBesideTheGameAtTheFirstFrame) {
+    const ReportCase& c = GetParam();
     sim::Options o;
-    o.iniInGame = true;
-    o.iniGame = "HudScale=0.3\n";
+    o.iniInGame = c.iniGame != nullptr;
+    o.iniGame = c.iniGame ? c.iniGame : "";
+    o.iniInWork = c.iniWork != nullptr;
+    o.iniWork = c.iniWork ? c.iniWork : "";
     Start(o);
     EXPECT_EQ(GameDiag(), "") << "nothing is written before the script runs";
     Run(1);
-    EXPECT_EQ(GameDiag(), Report("YES", sim::Dirs().gameWin + "\\VantorexRDR.ini", 1000, "OFF"));
+    std::string path = c.path;
+    if (path.rfind("<game>", 0) == 0) path = sim::Dirs().gameWin + path.substr(6);
+    EXPECT_EQ(GameDiag(), Report(c.loaded, path, 1000, "OFF"));
 }
 
-TEST_F(UiTest, ReportWithTheSettingsFileInTheWorkingDirectory) {
-    sim::Options o;
-    o.iniInWork = true;
-    o.iniWork = "HeatRange=45\n";
-    Start(o);
-    Run(1);
-    EXPECT_EQ(GameDiag(), Report("YES", "(relative to working dir)", 1000, "OFF"));
-}
-
-TEST_F(UiTest, ReportWithoutASettingsFile) {
-    Start(sim::Options());
-    Run(1);
-    EXPECT_EQ(GameDiag(), Report("NO  <-- running on built-in defaults!",
-                                 sim::Dirs().gameWin + "\\VantorexRDR.ini", 1000, "OFF"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FirstReport,
+                         ::testing::Values(ReportCase{"settings beside the game", "HudScale=0.3\n", nullptr,
+                                                      "YES", "<game>\\VantorexRDR.ini"},
+                                           ReportCase{"settings in the working directory", nullptr,
+                                                      "HeatRange=45\n", "YES", "(relative to working dir)"},
+                                           ReportCase{"no settings file", nullptr, nullptr,
+                                                      "NO  <-- running on built-in defaults!",
+                                                      "<game>\\VantorexRDR.ini"}),
+                         VX_CASE_NAMES);
 
 TEST_F(UiTest, F7RewritesTheReport) {
     Start(sim::Options());
@@ -118,7 +130,7 @@ std::vector<std::string> Media() {
 
 TEST_F(UiTest, FirstPlayUsesSlotOne) {
     sim::Options o;
-    o.waves = {"vantorex_on"};
+    o.waves = {SFX_VANTOREX_ON};
     Start(o);
     Tap(F5);
     std::string dir = sim::Dirs().gameWin + "\\VantorexSFX";
@@ -131,7 +143,7 @@ TEST_F(UiTest, FirstPlayUsesSlotOne) {
 
 TEST_F(UiTest, NinthPlayReusesTheFirstAlias) {
     sim::Options o;
-    o.waves = {"vantorex_on"};
+    o.waves = {SFX_VANTOREX_ON};
     Start(o);
     for (int i = 0; i < 9; ++i) {
         Tap(F5); // on
@@ -147,133 +159,68 @@ TEST_F(UiTest, NinthPlayReusesTheFirstAlias) {
     EXPECT_EQ(m[m.size() - 3], "close vx_vantorex_on_1");
 }
 
-TEST_F(UiTest, SoundFolderRules) {
-    struct Case {
-        const char* ini;
-        std::string folder; // "" : no media command at all
-        bool plays;
-    } cases[] = {
-        {"SfxDir=C:\\Sounds\n", "C:\\Sounds", false},          // drive-qualified, used unchanged
-        {"SfxDir=Sounds\n", "<game>\\Sounds", false},          // below the game folder, file missing
-        {"SfxDir=VantorexSFX\n", "<game>\\VantorexSFX", true}, // the default folder, file present
-        {"SfxEnabled=0\n", "", false},                         // muted: nothing is sent
-        {"SfxDir=a\"b\n", "", false},                          // a quote could rewrite the command
-    };
-    for (const Case& c : cases) {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = c.ini;
-        o.waves = {"vantorex_on"};
-        Start(o);
-        Tap(F5);
-        std::vector<std::string> m = Media();
-        if (c.folder.empty()) {
-            EXPECT_TRUE(m.empty()) << c.ini;
-        } else {
-            std::string folder = c.folder;
-            if (folder.rfind("<game>", 0) == 0) folder = sim::Dirs().gameWin + folder.substr(6);
-            ASSERT_GE(m.size(), 2u) << c.ini;
-            EXPECT_EQ(m[1], "open \"" + folder + "\\vantorex_on.wav\" type waveaudio alias vx_vantorex_on_1")
-                << c.ini;
-            EXPECT_EQ(m.size(), c.plays ? 3u : 2u) << c.ini << ": a failed open plays nothing";
-        }
-        sim::Unload();
-    }
-}
-
-// ---- Drawing primitives ----------------------------------------------------------------------------
-
-struct V {
-    float x, y, z;
+struct FolderCase {
+    const char* what;
+    const char* ini;
+    std::string folder; // "" : no media command at all; "<game>" stands for the game folder
+    bool plays;
 };
+VX_CASE_PRINTER(FolderCase)
 
-class DrawTest : public UiTest {
-  protected:
-    void SetUp() override {
-        Start(sim::Options());
-        Run(1);
-        rect = (RectFn)sim::PluginSymbol("_Z6RectPxfffiiii");
-        proj = (ProjFn)sim::PluginSymbol("_Z6ProjOK2V3PfS0_");
-        sprite = (SpriteFn)sim::PluginSymbol("_Z11SpriteWorldPKc2V3ffi");
-        ASSERT_TRUE(rect && proj && sprite);
-        G<V>("gCamPos") = {0, 0, 0};
-        G<V>("gCamFwd") = {0, 1, 0};
-        G<float>("gAsp") = 2.0f;
-        // The world camera matches: at the origin, looking along +y.
-        sim::W().Player().pos = {0, 4, -1};
-        sim::W().camDistance = 4;
-    }
-    static float Arg(const sim::NativeCall* c, int i) {
-        float f;
-        uint32_t u = (uint32_t)c->args[(size_t)i];
-        memcpy(&f, &u, 4);
-        return f;
-    }
-    typedef void (*RectFn)(float, float, float, int, int, int, int);
-    typedef bool (*ProjFn)(V, float*, float*);
-    typedef void (*SpriteFn)(const char*, V, float, float, int);
-    RectFn rect = nullptr;
-    ProjFn proj = nullptr;
-    SpriteFn sprite = nullptr;
-};
+class SoundFolder : public UiTest, public ::testing::WithParamInterface<FolderCase> {};
 
-TEST_F(DrawTest, RectPxMargins) {
-    struct Case {
-        float x, y;
-        bool drawn;
-    } cases[] = {{-0.06f, 0.5f, false}, {-0.05f, 0.5f, true}, {1.05f, 0.5f, true},  {1.06f, 0.5f, false},
-                 {0.5f, -0.06f, false}, {0.5f, 1.05f, true},  {0.5f, 1.06f, false}, {0.5f, 0.5f, true}};
-    for (const Case& c : cases) {
-        int before = sim::Rec().Count(N_DRAW_RECT);
-        rect(c.x, c.y, 0.01f, 1, 2, 3, 4);
-        EXPECT_EQ(sim::Rec().Count(N_DRAW_RECT) - before, c.drawn ? 1 : 0) << c.x << ", " << c.y;
+TEST_P(SoundFolder, ResolvedFromSfxDir) {
+    const FolderCase& c = GetParam();
+    sim::Options o;
+    o.iniInGame = true;
+    o.iniGame = c.ini;
+    o.waves = {SFX_VANTOREX_ON};
+    Start(o);
+    Tap(F5);
+    std::vector<std::string> m = Media();
+    if (c.folder.empty()) {
+        EXPECT_TRUE(m.empty());
+        return;
     }
-    auto calls = sim::Rec().Calls(N_DRAW_RECT);
-    const sim::NativeCall* c = calls.back();
-    EXPECT_FLOAT_EQ(Arg(c, 2), 0.01f);
-    EXPECT_FLOAT_EQ(Arg(c, 3), 0.02f) << "height is the size times the aspect";
-    EXPECT_EQ(c->args[4], 1u);
-    EXPECT_EQ(c->args[7], 4u);
-    EXPECT_EQ(c->args[8], 0u);
-    EXPECT_EQ(c->args[9], 0u);
+    std::string folder = c.folder;
+    if (folder.rfind("<game>", 0) == 0) folder = sim::Dirs().gameWin + folder.substr(6);
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[1], "open \"" + folder + "\\vantorex_on.wav\" type waveaudio alias vx_vantorex_on_1");
+    EXPECT_EQ(m.size(), c.plays ? 3u : 2u) << "a failed open plays nothing";
 }
 
-TEST_F(DrawTest, ProjOKRejectsPointsAtOrBehindTheCamera) {
-    float sx = -7, sy = -7;
-    int before = sim::Rec().Count(N_WORLD_TO_SCREEN);
-    EXPECT_FALSE(proj({0, 0.2f, 0}, &sx, &sy));
-    EXPECT_FALSE(proj({0, -5, 0}, &sx, &sy));
-    EXPECT_EQ(sim::Rec().Count(N_WORLD_TO_SCREEN), before) << "no native for points behind";
-    EXPECT_EQ(sx, -7);
-    EXPECT_EQ(sy, -7);
-    EXPECT_TRUE(proj({0, 10, 0}, &sx, &sy));
-    EXPECT_NEAR(sx, 0.5f, 1e-4);
-    EXPECT_NEAR(sy, 0.5f, 1e-4);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundFolder,
+    ::testing::Values(
+        FolderCase{"drive-qualified, used unchanged", "SfxDir=C:\\Sounds\n", "C:\\Sounds", false},
+        FolderCase{"below the game folder, file missing", "SfxDir=Sounds\n", "<game>\\Sounds", false},
+        FolderCase{"the default folder, file present", "SfxDir=VantorexSFX\n", "<game>\\VantorexSFX", true},
+        FolderCase{"muted: nothing is sent", "SfxEnabled=0\n", "", false},
+        FolderCase{"a quote could rewrite the command", "SfxDir=a\"b\n", "", false}),
+    VX_CASE_NAMES);
 
-TEST_F(DrawTest, SpriteWorldSizeLimits) {
-    struct Case {
-        V p;
-        float w, h;
-        float sw, sh;
-    } cases[] = {
-        {{0, 0.5f, 0}, 0.1f, 0.1f, 0.1f, 0.2f},   // closer than 1 m counts as 1 m
-        {{0, 10, 0}, 1.0f, 1.0f, 0.1f, 0.2f},     // shrinks with distance
-        {{0, 10, 0}, 100.0f, 100.0f, 0.6f, 1.8f}, // never wider than 0.6, taller than 0.9 before aspect
-        {{0, 10, 0}, 0.0f, 0.0f, 0.003f, 0.006f}, // never smaller than 0.003
-    };
-    for (const Case& c : cases) {
-        sprite("reticle_000", c.p, c.w, c.h, 200);
-        const sim::SpriteItem& s = sim::Rec().Cur().sprites.back();
-        EXPECT_EQ(s.dict, "vantorex_fx");
-        EXPECT_EQ(s.name, "reticle_000");
-        EXPECT_NEAR(s.w, c.sw, 1e-5) << c.w;
-        EXPECT_NEAR(s.h, c.sh, 1e-5) << c.h;
-        EXPECT_EQ(s.c.a, 200);
-    }
-    size_t n = sim::Rec().Cur().sprites.size();
-    sprite("reticle_000", {0, -10, 0}, 1, 1, 255);
-    EXPECT_EQ(sim::Rec().Cur().sprites.size(), n) << "nothing when the point cannot be projected";
+// The folder is resolved at the first play and kept; a new SfxDir is resolved at the next.
+TEST_F(UiTest, ANewSoundFolderIsResolvedAtTheNextPlay) {
+    sim::Options o;
+    o.waves = {SFX_VANTOREX_ON};
+    Start(o);
+    Tap(F5); // on: plays from the default folder
+    Tap(F5); // off
+    Tap(F5); // on: the same folder again
+    char* dir = &G<char>("SfxDir");
+    strcpy(dir, "C:\\Other");
+    Tap(F5); // off
+    Tap(F5); // on: the new folder
+    std::vector<std::string> opens;
+    for (const std::string& m : Media())
+        if (m.rfind("open ", 0) == 0) opens.push_back(m);
+    std::string game = sim::Dirs().gameWin;
+    EXPECT_EQ(opens,
+              (std::vector<std::string>{
+                  "open \"" + game + "\\VantorexSFX\\vantorex_on.wav\" type waveaudio alias vx_vantorex_on_1",
+                  "open \"" + game + "\\VantorexSFX\\vantorex_on.wav\" type waveaudio alias vx_vantorex_on_2",
+                  "open \"C:\\Other\\vantorex_on.wav\" type waveaudio alias vx_vantorex_on_3",
+              }));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "fixture.h"
+#include "host/v3.h"
 #include "recorded.h"
 #include "sim/simhost.h"
 
@@ -49,14 +51,14 @@ int CountRects(const sim::FrameRec& f, bool (*is)(const sim::RectItem&)) {
     return n;
 }
 // Where the simulated camera puts a world point on the screen.
-bool Screen(sim::Vec p, float* x, float* y) {
+bool Screen(V3 p, float* x, float* y) {
     return sim::Project(p, x, y);
 }
 // The head point of a simulated ped facing north: its head bone raised 0.055 m.
-sim::Vec Head(sim::Vec p) {
+V3 Head(V3 p) {
     return {p.x, p.y + 0.03f, p.z + 1.62f + 0.055f};
 }
-float Dist(sim::Vec a, sim::Vec b) {
+float Dist(V3 a, V3 b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
@@ -152,14 +154,14 @@ TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
 TEST_F(XrayTest, OutlineOfAPedAhead) {
     Start();
     sim::W().physics = false;
-    const sim::Vec p{1.5f, 14, 0};
+    const V3 p{1.5f, 14, 0};
     sim::W().AddPed(p);
     Tap(kZ);
     Run(1);
     const sim::FrameRec& fr = sim::Rec().Last();
     const std::vector<sim::RectItem> rects = XrayRects(fr);
     ASSERT_EQ(rects.size(), 5u); // torso, legs, head, heartbeat, tint
-    const sim::Vec cam = sim::W().CamPos();
+    const V3 cam = sim::W().CamPos();
     const float dc = Dist(p, cam);
     const float b = 0.55f / dc;
     ASSERT_GT(b, 0.0035f);
@@ -201,23 +203,33 @@ TEST_F(XrayTest, OutlineOfAPedAhead) {
     EXPECT_EQ(rects[4].c.a, 10);
 }
 
-TEST_F(XrayTest, RangeIsMeasuredFromThePlayer) {
-    struct Row {
-        float d;
-        bool outlined;
-    };
-    // XRayRange 60; a ped straight ahead of the player at distance d.
-    for (Row r : {Row{0.4f, false}, Row{0.5f, true}, Row{30, true}, Row{60, true}, Row{60.5f, false}}) {
-        Start();
-        sim::W().physics = false;
-        sim::W().AddPed({0, r.d, 0});
-        Tap(kZ);
-        Run(1);
-        EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), r.outlined ? 1 : 0) << r.d;
-        EXPECT_EQ(CountRects(sim::Rec().Last(), IsHeart), r.outlined ? 1 : 0) << r.d;
-        sim::Unload();
-    }
+struct RangeCase {
+    const char* what;
+    float d; // straight ahead of the player, m
+    bool outlined;
+};
+VX_CASE_PRINTER(RangeCase)
+
+class Range : public XrayTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(Range, IsMeasuredFromThePlayer) {
+    const RangeCase& c = GetParam();
+    Start();
+    sim::W().physics = false;
+    sim::W().AddPed({0, c.d, 0});
+    Tap(kZ);
+    Run(1);
+    EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), c.outlined ? 1 : 0);
+    EXPECT_EQ(CountRects(sim::Rec().Last(), IsHeart), c.outlined ? 1 : 0);
 }
+
+// XRayRange 60.
+INSTANTIATE_TEST_SUITE_P(Xray, Range,
+                         ::testing::Values(RangeCase{"0.4 m", 0.4f, false}, RangeCase{"0.5 m", 0.5f, true},
+                                           RangeCase{"30 m", 30, true},
+                                           RangeCase{"exactly the range", 60, true},
+                                           RangeCase{"60.5 m", 60.5f, false}),
+                         VX_CASE_NAMES);
 
 TEST_F(XrayTest, ThePlayerAndTheDeadGetNoOutline) {
     Start();
@@ -235,7 +247,7 @@ TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
     Start();
     sim::W().physics = false;
     // 10 m in front of the camera, raised so that the head is above the top edge.
-    const sim::Vec p{0, 6, 4.8f};
+    const V3 p{0, 6, 4.8f};
     float x, y;
     ASSERT_FALSE(Screen(Head(p), &x, &y));
     ASSERT_TRUE(Screen(p, &x, &y));
@@ -249,7 +261,7 @@ TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
     Start();
     sim::W().physics = false;
     sim::W().camPitch = -89; // looking down from above the player
-    const sim::Vec p{0, -0.8f, 0};
+    const V3 p{0, -0.8f, 0};
     float hx, hy, fx, fy;
     ASSERT_TRUE(Screen(Head(p), &hx, &hy));
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
@@ -263,27 +275,37 @@ TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
     EXPECT_EQ(CountRects(fr, IsHeart), 1);
 }
 
-TEST_F(XrayTest, TheSizeFollowsTheDistanceWithinItsLimits) {
-    struct Row {
-        float dc; // from the camera
-        float b;  // the distance scale
-    };
-    const Row rows[] = {{5, 0.05f},     {10.5f, 0.05f}, {11.5f, 0.55f / 11.5f},
-                        {100, 0.0055f}, {160, 0.0035f}, {200, 0.0035f}};
-    for (const Row& r : rows) {
-        Start("XRayRange=300\n");
-        sim::W().physics = false;
-        const sim::Vec cam = sim::W().CamPos();
-        sim::W().AddPed({cam.x, cam.y + r.dc, cam.z});
-        Tap(kZ);
-        Run(1);
-        float w = -1;
-        for (const sim::RectItem& q : sim::Rec().Last().rects)
-            if (IsHead(q)) w = q.w;
-        EXPECT_NEAR(w, 1.7f * r.b, 1e-6) << r.dc;
-        sim::Unload();
-    }
+struct SizeCase {
+    const char* what;
+    float dc; // from the camera, m
+    float b;  // the distance scale
+};
+VX_CASE_PRINTER(SizeCase)
+
+class Size : public XrayTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(Size, FollowsTheDistanceWithinItsLimits) {
+    const SizeCase& c = GetParam();
+    Start("XRayRange=300\n");
+    sim::W().physics = false;
+    const V3 cam = sim::W().CamPos();
+    sim::W().AddPed({cam.x, cam.y + c.dc, cam.z});
+    Tap(kZ);
+    Run(1);
+    float w = -1;
+    for (const sim::RectItem& q : sim::Rec().Last().rects)
+        if (IsHead(q)) w = q.w;
+    EXPECT_NEAR(w, 1.7f * c.b, 1e-6) << "the head square is 1.7 times the scale";
 }
+
+INSTANTIATE_TEST_SUITE_P(Xray, Size,
+                         ::testing::Values(SizeCase{"5 m, the upper limit", 5, 0.05f},
+                                           SizeCase{"10.5 m, still the upper limit", 10.5f, 0.05f},
+                                           SizeCase{"11.5 m, in proportion", 11.5f, 0.55f / 11.5f},
+                                           SizeCase{"100 m, in proportion", 100, 0.0055f},
+                                           SizeCase{"160 m, the lower limit", 160, 0.0035f},
+                                           SizeCase{"200 m, the lower limit", 200, 0.0035f}),
+                         VX_CASE_NAMES);
 
 TEST_F(XrayTest, OutlinesShowThroughABuilding) {
     Start();

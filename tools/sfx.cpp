@@ -11,6 +11,7 @@
 
 #include "sfx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -404,7 +405,7 @@ std::vector<int16_t> Finish(Buf& b) {
     std::vector<int16_t> s(b.size());
     for (size_t i = 0; i < b.size(); ++i) {
         double v = std::round(b[i] * gain * 32767.0);
-        s[i] = (int16_t)std::fmax(-32768.0, std::fmin(32767.0, v));
+        s[i] = (int16_t)std::clamp(v, -32768.0, 32767.0);
     }
     return s;
 }
@@ -424,23 +425,6 @@ void PutTag(std::vector<unsigned char>& f, const char* tag) {
 }
 
 } // namespace
-
-const SfxSound kSfxSounds[] = {
-    {"vantorex_on", "powers on: a chord gliding up an octave as it brightens"},
-    {"combo_finisher", "combo finisher: a heavy punch with a crack"},
-    {"xray_on", "x-ray on: a rising, warbling scan"},
-    {"heat_charge", "heat-vision charge: a rising tone with a quickening pulse"},
-    {"heat_vision", "heat-vision beams: an electric hum with sizzle and crackle"},
-    {"freeze_breath", "freeze breath: an icy hiss"},
-    {"clap_snap", "thunderclap snap: a sharp short crack"},
-    {"thunderclap", "thunderclap: a crack and a long rolling boom"},
-    {"leap", "leap: a push and a short rising whoosh"},
-    {"takeoff", "take-off: a rumble under a climbing whoosh"},
-    {"grab", "grab: a grip thud"},
-    {"throw", "throw: a falling whoosh"},
-    {"grab_slam", "grab slam: a deep thump with debris"},
-};
-const int kSfxCount = (int)(sizeof kSfxSounds / sizeof kSfxSounds[0]);
 
 std::vector<int16_t> SynthSfx(const char* name) {
     for (const Recipe& r : kRecipes)
@@ -478,9 +462,9 @@ std::vector<unsigned char> WaveFile(const std::vector<int16_t>& samples, int rat
 
 int WriteSfxFolder(const char* dir, FILE* err) {
     int written = 0;
-    for (int i = 0; i < kSfxCount; ++i) {
-        std::string path = std::string(dir) + "/" + kSfxSounds[i].name + ".wav";
-        std::vector<unsigned char> bytes = WaveFile(SynthSfx(kSfxSounds[i].name), kSfxRate);
+    for (int i = 0; i < kSoundCount; ++i) {
+        std::string path = std::string(dir) + "/" + kSoundRows[i].name + ".wav";
+        std::vector<unsigned char> bytes = WaveFile(SynthSfx(kSoundRows[i].name), kSfxRate);
         FILE* f = fopen(path.c_str(), "wb");
         bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         if (f && fclose(f) != 0) ok = false;

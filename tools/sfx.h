@@ -6,17 +6,12 @@
 #include <cstdio>
 #include <vector>
 
-struct SfxSound {
-    const char* name; // SfxPlay's name: the file is <name>.wav
-    const char* what; // what it sounds like, for people
-};
-
-extern const SfxSound kSfxSounds[];
-extern const int kSfxCount;
+// The sounds and their descriptions: kSoundRows, one per row of src/ui/sounds.inc.
+#include "ui/sounds.h"
 
 constexpr int kSfxRate = 44100; // samples per second, 16-bit mono
 
-// The samples of one sound; empty for a name that is not in kSfxSounds.
+// The samples of one sound; empty for a name without a recipe (every row of kSoundRows has one).
 std::vector<int16_t> SynthSfx(const char* name);
 
 // A complete RIFF/WAVE file (PCM, 16-bit, mono) holding the samples.

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int n = WriteSfxFolder(argv[1], stderr);
-    if (n != kSfxCount) return 1;
+    if (n != kSoundCount) return 1;
     printf("wrote %d wave files into %s\n", n, argv[1]);
     return 0;
 }

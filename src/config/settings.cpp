@@ -16,7 +16,6 @@
 #include "config/keys.h"
 #include "host/safe.h"
 #include "host/text.h"
-#include "ui/sound.h"
 
 // ---- Globals, at their defaults ------------------------------------------------------------
 #define VX_FLOAT(key, global, def, meaning) float global = def;
@@ -31,21 +30,35 @@
 #undef VX_TEXT
 #undef VX_KEY
 
-// The sound folder resolved by the sound functions. It lives here so that the reader, which
-// clears it when SfxDir is read, stands alone in the tools that share it.
-char gSfxAbs[260];
+// ---- Defaults, each held as its global is ---------------------------------------------------
+// A text default fills its whole buffer (zero-padded), as the reader stores texts.
+#define VX_FLOAT(key, global, def, meaning) static const float global##Default = def;
+#define VX_INT(key, global, def, meaning) static const int global##Default = def;
+#define VX_BOOL(key, global, def, meaning) static const bool global##Default = def;
+#define VX_TEXT(key, global, size, def, meaning)                                                             \
+    static_assert(size <= kSettingTextMax, "a text setting longer than the reader's buffer");                \
+    static const char global##Default[size] = def;
+#define VX_KEY(key, global, def, meaning) static const int global##Default = def;
+#include "config/settings_table.inc"
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
 
 // ---- Table ---------------------------------------------------------------------------------
-#define VX_FLOAT(key, global, def, meaning)                                                                  \
-    {#key, #global, SettingType::Float, (void*)&global, 0, VX_GROUP_NAME, meaning, def, 0, ""},
-#define VX_INT(key, global, def, meaning)                                                                    \
-    {#key, #global, SettingType::Int, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
+// clang-format off
+#define VX_ROW(key, global, type, size, meaning, defFloat, defInt, defText)                                  \
+    {#key, #global, type, (void*)&global, size, VX_GROUP_NAME, meaning, defFloat, defInt, defText,           \
+     &global##Default, (int)sizeof global}
+// clang-format on
+#define VX_FLOAT(key, global, def, meaning) VX_ROW(key, global, SettingType::Float, 0, meaning, def, 0, ""),
+#define VX_INT(key, global, def, meaning) VX_ROW(key, global, SettingType::Int, 0, meaning, 0.0f, def, ""),
 #define VX_BOOL(key, global, def, meaning)                                                                   \
-    {#key, #global, SettingType::Bool, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, (def) ? 1 : 0, ""},
+    VX_ROW(key, global, SettingType::Bool, 0, meaning, 0.0f, (def) ? 1 : 0, ""),
 #define VX_TEXT(key, global, size, def, meaning)                                                             \
-    {#key, #global, SettingType::Text, (void*)global, size, VX_GROUP_NAME, meaning, 0.0f, 0, def},
-#define VX_KEY(key, global, def, meaning)                                                                    \
-    {#key, #global, SettingType::Key, (void*)&global, 0, VX_GROUP_NAME, meaning, 0.0f, def, ""},
+    VX_ROW(key, global, SettingType::Text, size, meaning, 0.0f, 0, def),
+#define VX_KEY(key, global, def, meaning) VX_ROW(key, global, SettingType::Key, 0, meaning, 0.0f, def, ""),
 const Setting kSettings[] = {
 #include "config/settings_table.inc"
 };
@@ -54,6 +67,7 @@ const Setting kSettings[] = {
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
+#undef VX_ROW
 
 const int kSettingCount = (int)(sizeof kSettings / sizeof kSettings[0]);
 
@@ -63,40 +77,21 @@ const Setting* FindSetting(const char* key) {
     return nullptr;
 }
 
+// The one routine that writes a setting: value is held as the global is (a float, an int,
+// a bool, or a text filling the whole buffer).
+static void StoreSetting(const Setting& s, const void* value) {
+    memcpy(s.ptr, value, (size_t)s.bytes);
+}
+
+// Floats compare bit for bit; texts up to their end, whatever follows it in the buffer.
 bool SettingIsDefault(const Setting& s) {
-    switch (s.type) {
-    case SettingType::Float:
-        return memcmp(s.ptr, &s.defFloat, sizeof(float)) == 0;
-    case SettingType::Int:
-    case SettingType::Key:
-        return *(const int*)s.ptr == s.defInt;
-    case SettingType::Bool:
-        return *(const bool*)s.ptr == (s.defInt != 0);
-    case SettingType::Text:
-        return strcmp((const char*)s.ptr, s.defText) == 0;
-    }
-    return false;
+    if (s.type == SettingType::Text) return strcmp((const char*)s.ptr, (const char*)s.def) == 0;
+    return memcmp(s.ptr, s.def, (size_t)s.bytes) == 0;
 }
 
 void ResetSettings() {
-    for (int i = 0; i < kSettingCount; ++i) {
-        const Setting& s = kSettings[i];
-        switch (s.type) {
-        case SettingType::Float:
-            *(float*)s.ptr = s.defFloat;
-            break;
-        case SettingType::Int:
-        case SettingType::Key:
-            *(int*)s.ptr = s.defInt;
-            break;
-        case SettingType::Bool:
-            *(bool*)s.ptr = s.defInt != 0;
-            break;
-        case SettingType::Text:
-            CopyText((char*)s.ptr, (size_t)s.size, s.defText);
-            break;
-        }
-    }
+    for (int i = 0; i < kSettingCount; ++i)
+        StoreSetting(kSettings[i], kSettings[i].def);
 }
 
 // ---- Reader --------------------------------------------------------------------------------
@@ -177,31 +172,34 @@ int IniInt(const char* value) {
 }
 
 bool ApplySetting(const Setting* s, const char* value) {
+    // The value converted as the type says, held as the global holds it.
+    union {
+        float f;
+        int i;
+        bool b;
+        char text[kSettingTextMax];
+    } v;
+    memset(&v, 0, sizeof v);
     switch (s->type) {
-    case SettingType::Float: {
-        float v = IniFloat(value);
-        if (!std::isfinite(v)) return false;
-        *(float*)s->ptr = v;
+    case SettingType::Float:
+        v.f = IniFloat(value);
+        if (!std::isfinite(v.f)) return false;
         break;
-    }
     case SettingType::Int:
-        *(int*)s->ptr = IniInt(value);
+        v.i = IniInt(value);
         break;
     case SettingType::Bool:
-        *(bool*)s->ptr = IniInt(value) != 0;
+        v.b = IniInt(value) != 0;
         break;
     case SettingType::Text:
-        CopyText((char*)s->ptr, (size_t)s->size, value);
+        CopyText(v.text, (size_t)s->size, value);
         break;
-    case SettingType::Key: {
-        int code = ParseKey(value);
-        if (code == 0) return false;
-        *(int*)s->ptr = code;
+    case SettingType::Key:
+        v.i = ParseKey(value);
+        if (v.i == 0) return false;
         break;
     }
-    }
-    // The sound folder is resolved again from the new value at the next play.
-    if (s->ptr == (void*)SfxDir) gSfxAbs[0] = 0;
+    StoreSetting(*s, &v);
     return true;
 }
 

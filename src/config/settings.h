@@ -31,7 +31,12 @@ struct Setting {
     float defFloat;      // default of a float
     int defInt;          // default of an int, bool (0/1) or key (virtual-key code)
     const char* defText; // default of a text
+    const void* def;     // the default held as the global is (a text zero-padded to size)
+    int bytes;           // size of the global
 };
+
+// Longest text setting, bytes with the terminator.
+constexpr int kSettingTextMax = 256;
 
 extern const Setting kSettings[];
 extern const int kSettingCount;

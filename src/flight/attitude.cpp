@@ -1,29 +1,23 @@
 // The flying body's attitude and animation: it faces where the camera looks, tips forward
 // with speed, rolls into turns and plays a flight or a hover pose.
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
+#include "flight/internal.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "host/safe.h"
 #include "strength/clap.h"
 
-float WrapDeg(float deg) {
-    if (!std::isfinite(deg)) return 0.0f;
-    // fmodf is exact and keeps a huge value from looping for ever; the loops then bring
-    // (-360, 360) into [-180, 180].
-    if (deg > 180.0f || deg < -180.0f) deg = fmodf(deg, 360.0f);
-    while (deg > 180.0f)
-        deg -= 360.0f;
-    while (deg < -180.0f)
-        deg += 360.0f;
-    return deg;
-}
-
-static float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
+// Power-off, and the first frame on foot after a flight animation.
+void ReleaseFlightAnim(const Frame& f) {
+    if (!gAnimOn) return;
+    invokeV(N_CLEAR_TASKS, f.playerPed, 1, 1);
+    gAnimOn = false;
 }
 
 // Starts the pose the speed asks for once its dictionaries are loaded. s: flight speed, m/s.
@@ -73,7 +67,7 @@ void FlightAttitude(const Frame& f, bool thrusting) {
     // Lean: full at 14 m/s; the flight pose carries its own.
     float lean = 0;
     if (thrusting && BodyLean && gPose != 1) lean = LeanSign * MaxLean * (s < 14.0f ? s / 14.0f : 1.0f);
-    gPitchCur += Clamp(6.0f * gDt, 0.0f, 1.0f) * (lean - gPitchCur);
+    gPitchCur += std::clamp(6.0f * gDt, 0.0f, 1.0f) * (lean - gPitchCur);
     // Settings at the ends of the float range (LeanSign times MaxLean) can overflow: the body
     // then stays level rather than send an infinite pitch.
     if (!std::isfinite(gPitchCur)) gPitchCur = 0.0f;
@@ -82,7 +76,7 @@ void FlightAttitude(const Frame& f, bool thrusting) {
     float roll = 0;
     if (thrusting && BodyLean && !(FlightAnimOn != 0 && gPose == 1)) {
         float d = WrapDeg(f.camYaw - gPrevYaw);
-        roll = Clamp(d * BankSign * 4.5f, -MaxBank, MaxBank);
+        roll = ClampSetting(d * BankSign * 4.5f, -MaxBank, MaxBank);
     }
     invokeV(N_SET_ROTATION, f.playerPed, gPitchCur, roll, h, 2, 1);
 

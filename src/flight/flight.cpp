@@ -1,6 +1,6 @@
 // Flight state shared by the movement, attitude and vitals steps.
 
-#include "flight/flight.h"
+#include "flight/internal.h"
 
 bool gFlying = false;
 V3 gVel = {0, 0, 0};

@@ -4,15 +4,18 @@
 //
 // Index
 //   Run speed
+//   Debug key
 //   Leaving flight
 //   Target velocity
 //   The movement section
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
-#include "flight/flight.h"
+#include "flight/internal.h"
 #include "heat/heatvision.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -25,6 +28,14 @@
 
 void RunSpeed(const Frame& f) {
     if (!f.airborne && KeyHeld(KEY_BOOST)) invokeV(N_MOVE_RATE, f.playerPed, RunMult);
+}
+
+// ---- Debug key -------------------------------------------------------------------------------
+
+float StepFlightYawOffset() {
+    FlightYawOffset += 90.0f;
+    if (FlightYawOffset >= 360.0f) FlightYawOffset = 0.0f;
+    return FlightYawOffset;
 }
 
 // ---- Leaving flight --------------------------------------------------------------------------
@@ -46,10 +57,7 @@ static void GroundBranch(const Frame& f) {
     gFlying = false;
     gStack = 0;
     invokeV(N_HIDE_REQUEST, f.playerPed, 0, 1);
-    if (gAnimOn) {
-        invokeV(N_CLEAR_TASKS, f.playerPed, 1, 1);
-        gAnimOn = false;
-    }
+    ReleaseFlightAnim(f);
     // The freeze, strength and heat sections keep their own labels.
     if (!(KeyHeld(KEY_FREEZE) || gCombat || f.now < gBeamActiveUntil || gChargePower)) gMode = "GROUND";
 }
@@ -61,7 +69,7 @@ static void TakeOff(const Frame& f) {
     invokeV(N_SET_ROTATION, f.playerPed, 0.0f, 0.0f, h, 2, 1);
     invokeV(N_HIDE_REQUEST, f.playerPed, 2, 1);
     invokeV(N_HIDE_COMPANION, f.playerPed, 1);
-    SfxPlay("takeoff");
+    SfxPlay(SFX_TAKEOFF);
     // Only a take-off from the ground gets the window; one in the air has none.
     if (!f.airborne && gTakeoffUntil < f.now) gTakeoffUntil = AddMs(f.now, 420);
 }
@@ -69,7 +77,7 @@ static void TakeOff(const Frame& f) {
 // ---- Target velocity -------------------------------------------------------------------------
 
 static float Clamp01(float v) {
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN gives 0
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
 // Forward speed after the thrust ramp, the boost and the stack, m/s.

@@ -1,13 +1,15 @@
 // The player's vitals while the powers are on.
 
+#include <algorithm>
+
 #include "config/settings.h"
-#include "flight/flight.h"
+#include "flight/internal.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
 
-void PlayerVitals(int playerPed) {
+void PlayerVitals(const Frame& f) {
     // Health points owed but not yet granted. Granted in whole points once at least one is
     // owed; the fraction above the whole points is dropped, so at 12 per second and 0.016 s
     // frames the real rate is one point per six frames.
@@ -15,19 +17,28 @@ void PlayerVitals(int playerPed) {
     if (RegenPerSec > 0) {
         regenAcc += gDt * (float)RegenPerSec;
         if (regenAcc >= 1.0f) {
-            int h = invoke<int>(N_GET_HEALTH, playerPed);
+            int h = invoke<int>(N_GET_HEALTH, f.playerPed);
             if (h < MaxHealth) {
                 int healed = AddSat(h, ToInt(regenAcc));
-                invokeV(N_SET_HEALTH, playerPed, healed < MaxHealth ? healed : MaxHealth, 0);
+                invokeV(N_SET_HEALTH, f.playerPed, std::min(healed, MaxHealth), 0);
             }
             regenAcc = 0;
         }
     }
-    invokeV(N_SET_INVINCIBLE, playerPed, Invincible);
-    invokeV(N_SET_CAN_RAGDOLL, playerPed, 0);
-    invokeV(N_SET_MAX_HEALTH, playerPed, MaxHealth);
+    invokeV(N_SET_INVINCIBLE, f.playerPed, Invincible);
+    invokeV(N_SET_CAN_RAGDOLL, f.playerPed, 0);
+    invokeV(N_SET_MAX_HEALTH, f.playerPed, MaxHealth);
     if (!gHealthSet) {
-        invokeV(N_SET_HEALTH, playerPed, MaxHealth, 0);
+        invokeV(N_SET_HEALTH, f.playerPed, MaxHealth, 0);
         gHealthSet = true;
     }
+}
+
+void ArmHealthFill() {
+    gHealthSet = false;
+}
+
+void ReleaseVitals(const Frame& f) {
+    invokeV(N_SET_INVINCIBLE, f.playerPed, 0);
+    invokeV(N_SET_CAN_RAGDOLL, f.playerPed, 1);
 }

@@ -73,7 +73,7 @@ void UpdateFrozen(int now) {
     }
 }
 
-void ReleaseFrozen() {
+void ReleaseFrozen(const Frame&) {
     for (int i = 0; i < kFrozenMax; ++i)
         if (gFroz[i].active) UnfreezePed(&gFroz[i]);
 }
@@ -155,7 +155,7 @@ void FreezeBreath(const Frame& f) {
     // Tested every frame, also with the key up, so that every new press is seen.
     bool pressed = KeyJP(KEY_FREEZE);
     if (!KeyHeld(KEY_FREEZE)) return;
-    if (pressed) SfxPlay("freeze_breath");
+    if (pressed) SfxPlay(SFX_FREEZE_BREATH);
     // The breath ends a firing beam; its recharge stays as it was.
     if (f.now < gBeamActiveUntil) gBeamActiveUntil = 0;
     V3 mouth = Add(Add(EyePos(f.playerPed), Scale(gCamFwd, 0.18f)), {0, 0, -0.08f});

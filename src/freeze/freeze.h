@@ -27,7 +27,7 @@ void UpdateFrozen(int now);
 void UnfreezePed(Frozen* rec);
 
 // Power-off: every record in use is thawed, in slot order.
-void ReleaseFrozen();
+void ReleaseFrozen(const Frame& f);
 
 // A frozen ped taken hold of: unpinned and its record freed, without the thaw's fall.
 // Nothing when the ped is not frozen.

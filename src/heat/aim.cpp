@@ -8,6 +8,7 @@
 #include "heat/aim.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "config/settings.h"
 #include "host/frame.h"
@@ -16,16 +17,22 @@
 #include "host/world.h"
 
 int gHeadBoneId = -1;
-int gHeadDone = 0;
+int gHeadDone = 0; // gHeadBoneId has been chosen
 
 // Host bone ids and names.
 static const int kHeadBone = 57278;
 static const int kHandBone = 14413;
 
-void ChooseHeadBone() {
+void ChooseHeadBone(const Frame& f) {
     if (gHeadDone) return;
     gHeadBoneId = EyeBoneSpace != 0 ? kHeadBone : -1;
     gHeadDone = 1;
+}
+
+int StepEyeAxis() {
+    // 64 bits: the step from the largest int does not overflow.
+    EyeAxis = (int)(((int64_t)EyeAxis + 1) % 6);
+    return EyeAxis;
 }
 
 // ---- Bones -------------------------------------------------------------------------------

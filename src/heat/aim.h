@@ -4,12 +4,16 @@
 
 #include "host/v3.h"
 
+struct Frame;
+
 extern int gHeadBoneId; // head bone used for bone-space eye offsets, -1 for none
-extern int gHeadDone;   // gHeadBoneId has been chosen (once per run)
 
 // Chooses the head bone once per run, at the first powered frame with a player ped: the
 // host's head bone when EyeBoneSpace is on, none otherwise.
-void ChooseHeadBone();
+void ChooseHeadBone(const Frame& f);
+
+// Debug key: EyeAxis steps 0, 1, ... 5 and round again (in memory only). Returns the new value.
+int StepEyeAxis();
 
 // World position of the ped's hand bone, or the ped's position 0.85 m lower when the host
 // cannot place the bone.

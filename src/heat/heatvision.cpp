@@ -125,7 +125,7 @@ void HeatVision(const Frame& f) {
     if (KeyJP(KEY_HEAT) && now >= gBeamReadyAt && now >= gBeamActiveUntil && !gChargePower) {
         gChargePower = true;
         gChargeUntil = AddMs(now, ChargeMs);
-        SfxPlay("heat_charge");
+        SfxPlay(SFX_HEAT_CHARGE);
     }
     if (gChargePower) {
         V3 a, b, d;
@@ -137,7 +137,7 @@ void HeatVision(const Frame& f) {
             gChargePower = false;
             gBeamActiveUntil = AddMs(now, BeamDurationMs);
             gBeamReadyAt = AddMs(gBeamActiveUntil, BeamCooldownMs);
-            SfxPlay("heat_vision"); // firing starts in this same frame
+            SfxPlay(SFX_HEAT_VISION); // firing starts in this same frame
         }
     }
     if (now < gBeamActiveUntil) Fire(f);

@@ -4,37 +4,16 @@
 
 #include "host/entry.h"
 
-#include <cstring>
-
 #include "config/settings.h"
-#include "host/frame.h"
+#include "host/driver.h"
 #include "host/hook.h"
+#include "host/natives.h"
 #include "host/text.h"
-
-HMODULE gThisModule = nullptr;
-char gModDir[260];
-char gIniPath[260];
-bool gIniLoaded = false;
 
 uint32_t H_INPUT_JUMP = 0;
 uint32_t H_INPUT_ATTACK = 0;
 uint32_t H_MK_SPHERE = 0;
 uint32_t H_MK_CYLINDER = 0;
-
-void ExeFolder(char (&out)[260]) {
-    memset(out, 0, sizeof out);
-    GetModuleFileNameA(nullptr, out, sizeof out);
-    out[sizeof out - 1] = 0;
-    char* slash = strrchr(out, '\\');
-    if (slash) *slash = 0;
-}
-
-void FindGameFolder() {
-    if (gModDir[0]) return;
-    char exe[260];
-    ExeFolder(exe);
-    FmtText(gModDir, sizeof gModDir, "%s", exe);
-}
 
 // Beside the host executable first, then in the working directory.
 static void LoadSettingsFile() {
@@ -61,11 +40,15 @@ DWORD WINAPI Boot(LPVOID module) {
     return 0;
 }
 
-void ScriptMain() {
+void SetHostHashes() {
     H_INPUT_JUMP = 0xD9D0E1C0u;
     H_INPUT_ATTACK = 0x07CE1E61u;
     H_MK_SPHERE = 0x50638AB9u;
     H_MK_CYLINDER = 0x94FDAE17u;
+}
+
+void ScriptMain() {
+    SetHostHashes();
     for (;;) {
         update();
         scriptWait(0);

@@ -1,5 +1,6 @@
-// The per-frame driver: the frame context every section reads, the key tests, the power
-// switch, the message line and the order of the sections.
+// The frame context: what the frame driver reads once per frame and hands to every section,
+// the key tests, the message line and the driver state that other folders read. The driver
+// itself (update, the power switch, the section order) is host/driver.h.
 #pragma once
 
 #include "host/v3.h"
@@ -22,7 +23,8 @@ extern V3 gCamPos;    // gameplay camera position
 extern V3 gCamFwd;    // unit camera forward vector
 extern float gAsp;    // screen width over height
 
-// Driver state.
+// Driver state. Written by the driver only, except gCmbMsg / gCmbUntil (through ShowMsg) and
+// gMode, which the sections set.
 extern bool gSuper;         // powers on
 extern bool gBooted;        // the first frame's report is written
 extern bool gMsgOn;         // state shown by the power message
@@ -30,7 +32,7 @@ extern int gMsgUntil;       // the power message shows while now < gMsgUntil
 extern const char* gCmbMsg; // text of the message line
 extern int gCmbUntil;       // the message line shows while now < gCmbUntil
 extern bool gBeamDiag;      // beam diagnostics of the HUD (F11)
-extern const char* gMode;   // mode label of the HUD
+extern const char* gMode;   // mode label of the HUD; the last writer of the frame wins
 
 // Fixed virtual-key codes.
 enum : int { VK_KEY_A = 65, VK_KEY_D = 68, VK_KEY_S = 83, VK_KEY_W = 87 };
@@ -43,6 +45,3 @@ bool KeyJP(int key);
 
 // Sets the message line for ms milliseconds from now; the last writer wins.
 void ShowMsg(const char* text, int now, int ms);
-
-// One game frame. Called by ScriptMain only.
-void update();

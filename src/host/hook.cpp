@@ -1,5 +1,7 @@
 #include "host/hook.h"
 
+#include <algorithm>
+
 static const uint64_t gZeroResult[4] = {0, 0, 0, 0};
 
 const uint64_t* NativeCallResult() {
@@ -9,8 +11,5 @@ const uint64_t* NativeCallResult() {
 
 int ListPeds(int* buf, int cap) {
     if (!buf || cap <= 0) return 0;
-    int n = worldGetAllPeds(buf, cap);
-    if (n < 0) return 0;
-    if (n > cap) return cap;
-    return n;
+    return std::clamp(worldGetAllPeds(buf, cap), 0, cap);
 }

@@ -45,6 +45,22 @@ inline V3 ToV3(const Vector3& v) {
     return {v.x, v.y, v.z};
 }
 
+// ---- Slots -------------------------------------------------------------------------------
+
+// A float in a 64-bit argument or result slot: its 32-bit pattern in the low four bytes, the
+// rest zero. The one encoder and decoder of float slots, for the plugin and the hosts.
+inline uint64_t FloatSlot(float v) {
+    uint32_t u;
+    memcpy(&u, &v, 4);
+    return u;
+}
+inline float SlotFloat(uint64_t slot) {
+    uint32_t u = (uint32_t)slot;
+    float f;
+    memcpy(&f, &u, 4);
+    return f;
+}
+
 // ---- Argument encoding -------------------------------------------------------------------
 
 inline uint64_t NativeArg(int v) {
@@ -60,9 +76,7 @@ inline uint64_t NativeArg(uint64_t v) {
     return v;
 }
 inline uint64_t NativeArg(float v) {
-    uint32_t u;
-    memcpy(&u, &v, 4);
-    return u;
+    return FloatSlot(v);
 }
 inline uint64_t NativeArg(double v) = delete; // write 1.0f: natives take 32-bit floats
 inline uint64_t NativeArg(const char* s) {
@@ -88,9 +102,7 @@ template <> inline bool DecodeResult<bool>(const uint64_t* r) {
     return (uint32_t)r[0] != 0;
 }
 template <> inline float DecodeResult<float>(const uint64_t* r) {
-    float f;
-    memcpy(&f, r, 4);
-    return f;
+    return SlotFloat(r[0]);
 }
 template <> inline Vector3 DecodeResult<Vector3>(const uint64_t* r) {
     Vector3 v;

@@ -17,6 +17,13 @@ template <int N> struct Native {
 #include "host/natives.inc"
 #undef NATIVE
 
+// Host hash constants pushed as arguments (input actions, marker types). Zero until
+// ScriptMain sets them, constant afterwards.
+extern uint32_t H_INPUT_JUMP;   // input action: jump
+extern uint32_t H_INPUT_ATTACK; // input action: attack
+extern uint32_t H_MK_SPHERE;    // marker type: sphere
+extern uint32_t H_MK_CYLINDER;  // marker type: cylinder
+
 // The rows as data, for tools and tests that walk them.
 struct NativeRow {
     const char* name;

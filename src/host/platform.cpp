@@ -1,11 +1,33 @@
 #include "host/platform.h"
 
+#include <cstring>
+
 #include "host/text.h"
 
 #if !defined(_WIN32)
 #include <cerrno>
 #include <sys/stat.h>
 #endif
+
+HMODULE gThisModule = nullptr;
+char gModDir[260];
+char gIniPath[260];
+bool gIniLoaded = false;
+
+void ExeFolder(char (&out)[260]) {
+    memset(out, 0, sizeof out);
+    GetModuleFileNameA(nullptr, out, sizeof out);
+    out[sizeof out - 1] = 0;
+    char* slash = strrchr(out, '\\');
+    if (slash) *slash = 0;
+}
+
+void FindGameFolder() {
+    if (gModDir[0]) return;
+    char exe[260];
+    ExeFolder(exe);
+    FmtText(gModDir, sizeof gModDir, "%s", exe);
+}
 
 FILE* OpenPath(const char* path, const char* mode) {
 #if defined(_WIN32)

@@ -1,4 +1,5 @@
-// The Windows calls the plugin makes, in one place.
+// The Windows calls the plugin makes, in one place, and where the plugin runs: its module,
+// the game folder and the settings file found at start-up.
 //
 // On Windows these are the real system functions. Everywhere else the simulated host
 // provides functions with the same names and signatures, so the plugin sources compile
@@ -39,6 +40,19 @@ HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE sta
                     DWORD* threadId);
 BOOL DisableThreadLibraryCalls(HMODULE module);
 #endif
+
+// ---- Where the plugin runs ------------------------------------------------------------------
+
+extern HMODULE gThisModule; // the plugin's own module, as the loader passed it
+extern char gModDir[260];   // folder of the host executable, no trailing backslash
+extern char gIniPath[260];  // settings file tried or opened, or "(relative to working dir)"
+extern bool gIniLoaded;     // a settings file was opened
+
+// The host executable's path cut at its last backslash (the whole path when it has none).
+void ExeFolder(char (&out)[260]);
+
+// Fills gModDir from the host executable's path when it is still empty.
+void FindGameFolder();
 
 // Opens a file named with Windows path separators ("dir\file"). On Windows this is fopen;
 // elsewhere each backslash is taken as a slash first, and a folder fails to open as it does

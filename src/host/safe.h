@@ -5,16 +5,16 @@
 // huge or non-finite values are undefined in C++, so they go through ToInt.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 // now + ms, saturated to the int range.
 inline int AddMs(int now, int64_t ms) {
-    int64_t t = (int64_t)now + ms;
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return (int)t;
+    // now + ms cannot overflow 64 bits: ms is at most a sum of two ints.
+    return (int)std::clamp<int64_t>((int64_t)now + ms, std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max());
 }
 
 // a - b in 64 bits: never overflows, whatever the two stamps are.
@@ -39,6 +39,13 @@ inline float ToFloat(double v) {
     if (v >= kHalfStepBeyond) return std::numeric_limits<float>::infinity();
     if (v <= -kHalfStepBeyond) return -std::numeric_limits<float>::infinity();
     return (float)v;
+}
+
+// v clamped to [lo, hi] like std::clamp, for bounds that come from the settings file: it
+// stays defined when they make lo > hi (below lo gives lo, otherwise above hi gives hi),
+// which std::clamp does not. NaN stays NaN.
+inline float ClampSetting(float v, float lo, float hi) {
+    return v < lo ? lo : (hi < v ? hi : v);
 }
 
 // v, or fallback when v is NaN or infinite: for native answers that must not reach the next

@@ -10,6 +10,7 @@
 
 #include "senses/lock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -101,10 +102,9 @@ static void UpdateLock() {
 
 // ---- Reticle -----------------------------------------------------------------------------
 
+// v within [lo, hi]; a NaN becomes lo.
 static float Clamp(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo; // a NaN becomes lo
-    if (!(v <= hi)) return hi;
-    return v;
+    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
 }
 
 static void Rect(float x, float y, float w, float h, int r, int g, int b, int a) {

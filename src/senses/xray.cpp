@@ -27,7 +27,7 @@ static void Switch(int now) {
     if (!KeyJP(KEY_XRAY)) return;
     gXray = !gXray;
     ShowMsg(gXray ? "X-RAY VISION: ON" : "X-RAY VISION: OFF", now, 1500);
-    if (gXray) SfxPlay("xray_on");
+    if (gXray) SfxPlay(SFX_XRAY_ON);
 }
 
 // ---- Overlay -----------------------------------------------------------------------------------
@@ -100,6 +100,6 @@ void XRay(const Frame& f) {
     if (gXray) Overlay(f);
 }
 
-void ReleaseXray() {
+void ReleaseXray(const Frame&) {
     gXray = false;
 }

@@ -10,4 +10,4 @@ extern bool gXray; // the overlay is on
 void XRay(const Frame& f);
 
 // Power-off: the overlay goes off.
-void ReleaseXray();
+void ReleaseXray(const Frame& f);

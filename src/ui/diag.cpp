@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "host/platform.h"
 #include "host/text.h"
 
 int WriteDiag() {

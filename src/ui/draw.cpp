@@ -1,9 +1,9 @@
 #include "ui/draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
@@ -25,17 +25,13 @@ bool ProjOK(V3 p, float* sx, float* sy) {
     return invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy) != 0;
 }
 
-static float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
     float sx = 0, sy = 0;
     if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) return;
     float dist = Len(Sub(p, gCamPos));
     if (!(dist >= 1.0f)) dist = 1.0f;
-    float sw = Clamp(w / dist, 0.003f, 0.6f);
-    float sh = Clamp(h / dist, 0.003f, 0.9f) * gAsp;
+    float sw = std::clamp(w / dist, 0.003f, 0.6f);
+    float sh = std::clamp(h / dist, 0.003f, 0.9f) * gAsp;
     invokeV(N_DRAW_SPRITE, (const char*)FlipDict, name, sx, sy, sw, sh, 0.0f, 255, 255, 255, a, 0);
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "host/entry.h"
 #include "host/hook.h"
 #include "host/natives.h"
+#include "host/platform.h"
 #include "host/text.h"
 
 // A double quote in the folder would end the quoted path of the open command and let the
@@ -14,7 +14,13 @@ static bool SfxFolderUsable(const char* dir) {
     return strchr(dir, '"') == nullptr;
 }
 
+// The resolved sound folder: empty until the first play, built again when SfxDir has
+// changed since (gSfxFrom is the value it was built from).
+char gSfxAbs[260];
+static char gSfxFrom[sizeof SfxDir];
+
 static void ResolveSfxDir() {
+    CopyText(gSfxFrom, SfxDir);
     if (SfxDir[0] && SfxDir[1] == ':') {
         FmtText(gSfxAbs, sizeof gSfxAbs, "%s", SfxDir);
         return;
@@ -27,7 +33,7 @@ static void ResolveSfxDir() {
 void SfxPlay(const char* name) {
     static int serial = 0;
     if (SfxEnabled == 0) return;
-    if (!gSfxAbs[0]) ResolveSfxDir();
+    if (!gSfxAbs[0] || strcmp(gSfxFrom, SfxDir) != 0) ResolveSfxDir();
     if (!SfxFolderUsable(gSfxAbs)) return;
     serial = (int)((unsigned)serial + 1u);
     int slot = serial & 7;

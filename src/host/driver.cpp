@@ -1,0 +1,198 @@
+// update(): one game frame, as a fixed list of sections; and the power switch.
+//
+// Index
+//   Power switch
+//   Driver sections
+//   The frame
+
+#include "host/driver.h"
+
+#include <cmath>
+
+#include "config/settings.h"
+#include "flight/flight.h"
+#include "freeze/freeze.h"
+#include "heat/aim.h"
+#include "heat/heatvision.h"
+#include "host/frame.h"
+#include "host/hook.h"
+#include "host/natives.h"
+#include "host/safe.h"
+#include "host/text.h"
+#include "senses/lock.h"
+#include "senses/xray.h"
+#include "ui/diag.h"
+#include "ui/draw.h"
+#include "ui/numbers.h"
+#include "ui/sound.h"
+
+// ---- Power switch ------------------------------------------------------------------------
+
+static void PowerOn(const Frame& f) {
+    SfxPlay(SFX_VANTOREX_ON);
+    ArmHealthFill();
+}
+
+// What the powers hold is released, in this order.
+static void PowerOff(const Frame& f) {
+    ReleaseFrozen(f);
+    // held entity detached, grab flags cleared (grab)
+    // combo cleared (melee combo)
+    ReleaseXray(f);
+    ReleaseFlightAnim(f);
+    ReleaseVitals(f);
+}
+
+static void PowerSwitch(const Frame& f) {
+    gSuper = !gSuper;
+    gMsgOn = gSuper;
+    gMsgUntil = AddMs(f.now, 2500);
+    if (gSuper)
+        PowerOn(f);
+    else
+        PowerOff(f);
+}
+
+// ---- Driver sections ---------------------------------------------------------------------
+
+// The diagnostic report of the very first frame, whatever the power state.
+static void FirstFrameReport(const Frame& f) {
+    if (gBooted) return;
+    gBooted = true;
+    WriteDiag();
+}
+
+static void PowerKey(const Frame& f) {
+    if (KeyJP(KEY_TOGGLE)) PowerSwitch(f);
+}
+
+static void PowerMessage(const Frame& f) {
+    if (f.now < gMsgUntil)
+        DrawTxt(gMsgOn ? "VANTOREX: ACTIVE" : "VANTOREX: OFF", 0.42f, 0.40f, 235, 50, 40, 235);
+}
+
+static void Banner(const Frame& f) {
+    DrawTxt("VANTOREX RDR by OSKELD  //  F5 = POWER UP", 0.36f, 0.015f, 235, 50, 40, 190);
+}
+
+// A frame time of 0 or less, or above 0.1 s, counts as 16 ms.
+static void ReadFrameTime(const Frame& f) {
+    float dt = invoke<float>(N_FRAME_TIME);
+    gDt = (dt > 0.0f && dt <= 0.1f) ? dt : 0.016f;
+}
+
+// The game's jump action is off in every powered frame with a player.
+static void DisableJump(const Frame& f) {
+    invokeV(N_DISABLE_ACTION, 0, H_INPUT_JUMP, 1);
+}
+
+static bool PlayerExists(const Frame& f) {
+    return invoke<int>(N_ENTITY_EXISTS, f.playerPed) != 0;
+}
+
+static bool InVehicleOrOnMount(const Frame& f) {
+    return invoke<int>(N_PED_IN_VEHICLE, f.playerPed, 0) || invoke<int>(N_PED_ON_MOUNT, f.playerPed);
+}
+
+// A native's answer that is NaN or infinite is no position or angle: the value read in an
+// earlier frame stands instead, so that nothing built on it sends a NaN on to a native.
+static V3 FiniteOr(V3 v, V3 last) {
+    return {FiniteOr(v.x, last.x), FiniteOr(v.y, last.y), FiniteOr(v.z, last.z)};
+}
+
+// Player, camera, screen and ground, in this order.
+static void ReadContext(Frame& f) {
+    static float velZ = 0, pitch = 0, yaw = 0, ground = 0; // the last finite answers
+    gPlayerPos = FiniteOr(ToV3(invoke<Vector3>(N_ENTITY_COORDS, f.playerPed, 1, 1)), gPlayerPos);
+    f.pedVelZ = velZ = FiniteOr(invoke<Vector3>(N_ENTITY_VELOCITY, f.playerPed, 0).z, velZ);
+    Vector3 rot = invoke<Vector3>(N_CAM_ROT, 2);
+    f.camPitch = pitch = FiniteOr(rot.x, pitch);
+    f.camYaw = yaw = FiniteOr(rot.z, yaw);
+    const float rad = 0.017453292f;
+    float cp = cosf(f.camPitch * rad);
+    gCamFwd = {-sinf(f.camYaw * rad) * cp, cosf(f.camYaw * rad) * cp, sinf(f.camPitch * rad)};
+    gCamPos = FiniteOr(ToV3(invoke<Vector3>(N_CAM_POS)), gCamPos);
+    int w = 1920, h = 1080;
+    invokeV(N_SCREEN_RESOLUTION, &w, &h);
+    if (h > 0) gAsp = (float)w / (float)h;
+    f.groundHeight = ground = FiniteOr(invoke<float>(N_HEIGHT_ABOVE_GROUND, f.playerPed), ground);
+    f.airborne = f.groundHeight > 2.0f;
+}
+
+static void MessageLine(const Frame& f) {
+    if (f.now < gCmbUntil) DrawTxt(gCmbMsg, 0.42f, 0.46f, 255, 170, 40, 235);
+}
+
+static void DebugKeys(const Frame& f) {
+    static char eb[72];
+    static char yb[56];
+    if (KeyJP(VK_DEBUG_F7)) {
+        WriteDiag();
+        ShowMsg("DIAG SAVED -> VantorexRDR_diag.txt", f.now, 2500);
+    }
+    if (KeyJP(VK_DEBUG_F11)) gBeamDiag = !gBeamDiag;
+    if (KeyJP(VK_DEBUG_F10)) {
+        int axis = StepEyeAxis();
+        FmtText(eb, sizeof eb, "EYE AXIS: %d  (bone id %d) - save EyeAxis in ini", axis, gHeadBoneId);
+        ShowMsg(eb, f.now, 3000);
+    }
+    if (KeyJP(VK_DEBUG_F8)) {
+        float offset = StepFlightYawOffset();
+        FmtText(yb, sizeof yb, "FLIGHT YAW OFFSET: %d (save in ini)", ToInt(offset));
+        ShowMsg(yb, f.now, 3000);
+    }
+}
+
+// ---- The frame ---------------------------------------------------------------------------
+
+void update() {
+    Frame f = {};
+    f.playerPed = invoke<int>(N_PLAYER_PED_ID);
+    f.now = invoke<int>(N_GAME_TIMER);
+
+    FirstFrameReport(f);
+    PowerKey(f);
+    PowerMessage(f);
+    if (!gSuper) {
+        Banner(f);
+        UpdateFrozen(f.now);
+        return;
+    }
+    if (!PlayerExists(f)) return;
+    ReadFrameTime(f);
+    ChooseHeadBone(f);
+    PlayerVitals(f);
+    DisableJump(f);
+    UpdateFrozen(f.now);
+    if (InVehicleOrOnMount(f)) {
+        // HUD panel
+        return;
+    }
+    ReadContext(f);
+
+    // Sections, in this fixed order.
+    //  1 super strength switch, then the message line
+    MessageLine(f);
+    //  2 melee combo
+    //  3 grab, hold, throw, grab slam
+    //  4 x-ray switch and display
+    XRay(f);
+    //  5 run speed on the ground
+    RunSpeed(f);
+    //  6 target cycling and lock
+    TargetLock(f);
+    //  7 debug keys
+    DebugKeys(f);
+    //  8 heat vision
+    HeatVision(f);
+    //  9 freeze breath
+    FreezeBreath(f);
+    // 10 thunderclap
+    // 11 leap, ground slam, hero dive
+    // 12 movement modes and flight
+    Movement(f);
+    // 13 landing rule
+    // 14 HUD panel
+    // 15 damage numbers
+    DamageNumbers(f);
+}

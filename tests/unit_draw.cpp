@@ -1,0 +1,183 @@
+// The drawing primitives and the ped list, linked in directly and called as a section would
+// call them; the simulated host (no plugin library loaded) records the natives they send.
+
+#include <string>
+
+#include "cases.h"
+#include "config/settings.h"
+#include "host/frame.h"
+#include "host/hook.h"
+#include "recorded.h"
+#include "ui/draw.h"
+
+namespace {
+
+class Direct : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim::ResetHost();
+        ResetSettings();
+        // The camera at the origin looking along +y, in the plugin's context and in the world.
+        gCamPos = {0, 0, 0};
+        gCamFwd = {0, 1, 0};
+        gAsp = 2.0f;
+        sim::W().Player().pos = {0, 4, -1};
+        sim::W().camDistance = 4;
+    }
+    static const sim::NativeCall* Last(uint64_t hash) {
+        std::vector<const sim::NativeCall*> v = sim::Rec().Calls(hash);
+        return v.empty() ? nullptr : v.back();
+    }
+};
+
+// ---- RectPx ------------------------------------------------------------------------------------
+
+struct RectCase {
+    const char* what;
+    float x, y;
+    bool drawn;
+};
+VX_CASE_PRINTER(RectCase)
+
+class RectMargins : public Direct, public ::testing::WithParamInterface<RectCase> {};
+
+TEST_P(RectMargins, DrawnUnlessTheCentreIsMoreThan005OffScreen) {
+    const RectCase& c = GetParam();
+    RectPx(c.x, c.y, 0.01f, 1, 2, 3, 4);
+    ASSERT_EQ(sim::Rec().Count(N_DRAW_RECT), c.drawn ? 1 : 0);
+    if (!c.drawn) return;
+    const sim::NativeCall* r = Last(N_DRAW_RECT);
+    EXPECT_FLOAT_EQ(ArgF(r, 0), c.x);
+    EXPECT_FLOAT_EQ(ArgF(r, 1), c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RectMargins,
+    ::testing::Values(RectCase{"left beyond", -0.06f, 0.5f, false}, RectCase{"left edge", -0.05f, 0.5f, true},
+                      RectCase{"right edge", 1.05f, 0.5f, true}, RectCase{"right beyond", 1.06f, 0.5f, false},
+                      RectCase{"top beyond", 0.5f, -0.06f, false}, RectCase{"bottom edge", 0.5f, 1.05f, true},
+                      RectCase{"bottom beyond", 0.5f, 1.06f, false}, RectCase{"centre", 0.5f, 0.5f, true}),
+    VX_CASE_NAMES);
+
+TEST_F(Direct, RectPxIsASquareOnScreen) {
+    RectPx(0.5f, 0.5f, 0.01f, 1, 2, 3, 4);
+    const sim::NativeCall* c = Last(N_DRAW_RECT);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(ArgF(c, 2), 0.01f);
+    EXPECT_FLOAT_EQ(ArgF(c, 3), 0.02f) << "height is the size times the aspect";
+    EXPECT_EQ(c->args,
+              (std::vector<uint64_t>{c->args[0], c->args[1], c->args[2], c->args[3], 1, 2, 3, 4, 0, 0}));
+}
+
+// ---- ProjOK ------------------------------------------------------------------------------------
+
+TEST_F(Direct, ProjOKRejectsPointsAtOrBehindTheCamera) {
+    float sx = -7, sy = -7;
+    EXPECT_FALSE(ProjOK({0, 0.2f, 0}, &sx, &sy));
+    EXPECT_FALSE(ProjOK({0, -5, 0}, &sx, &sy));
+    EXPECT_EQ(sim::Rec().Count(N_WORLD_TO_SCREEN), 0) << "no native for points behind";
+    EXPECT_EQ(sx, -7);
+    EXPECT_EQ(sy, -7);
+    EXPECT_TRUE(ProjOK({0, 10, 0}, &sx, &sy));
+    EXPECT_NEAR(sx, 0.5f, 1e-4);
+    EXPECT_NEAR(sy, 0.5f, 1e-4);
+    const sim::NativeCall* c = Last(N_WORLD_TO_SCREEN);
+    EXPECT_FLOAT_EQ(ArgF(c, 1), 10);
+}
+
+// ---- SpriteWorld -------------------------------------------------------------------------------
+
+struct SpriteCase {
+    const char* what;
+    V3 p;
+    float w, h;
+    float sw, sh;
+};
+VX_CASE_PRINTER(SpriteCase)
+
+class SpriteSize : public Direct, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SpriteSize, ShrinksWithDistanceWithinLimits) {
+    const SpriteCase& c = GetParam();
+    SpriteWorld("reticle_000", c.p, c.w, c.h, 200);
+    ASSERT_EQ(sim::Rec().Cur().sprites.size(), 1u);
+    const sim::SpriteItem& s = sim::Rec().Cur().sprites[0];
+    EXPECT_EQ(s.dict, "vantorex_fx");
+    EXPECT_EQ(s.name, "reticle_000");
+    EXPECT_NEAR(s.w, c.sw, 1e-5);
+    EXPECT_NEAR(s.h, c.sh, 1e-5);
+    EXPECT_FLOAT_EQ(s.rot, 0);
+    EXPECT_EQ(s.c.r, 255);
+    EXPECT_EQ(s.c.a, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteSize,
+    ::testing::Values(SpriteCase{"closer than 1 m counts as 1 m", {0, 0.5f, 0}, 0.1f, 0.1f, 0.1f, 0.2f},
+                      SpriteCase{"shrinks with distance", {0, 10, 0}, 1.0f, 1.0f, 0.1f, 0.2f},
+                      SpriteCase{"never wider than 0.6 or taller than 0.9 before the aspect",
+                                 {0, 10, 0},
+                                 100.0f,
+                                 100.0f,
+                                 0.6f,
+                                 1.8f},
+                      SpriteCase{"never smaller than 0.003", {0, 10, 0}, 0.0f, 0.0f, 0.003f, 0.006f}),
+    VX_CASE_NAMES);
+
+TEST_F(Direct, SpriteWorldDrawsNothingWhereThePointCannotBeProjected) {
+    SpriteWorld("reticle_000", {0, -10, 0}, 1, 1, 255);
+    EXPECT_EQ(sim::Rec().Count(N_WORLD_TO_SCREEN), 1);
+    EXPECT_TRUE(sim::Rec().Cur().sprites.empty());
+}
+
+// ---- DrawTxt -----------------------------------------------------------------------------------
+
+TEST_F(Direct, DrawTxtSetsScaleAndColourThenDraws) {
+    HudScale = 0.45f;
+    DrawTxt("HELLO", 0.25f, 0.75f, 10, 20, 30, 40);
+    ASSERT_EQ(sim::Rec().Cur().texts.size(), 1u);
+    const sim::TextItem& t = sim::Rec().Cur().texts[0];
+    EXPECT_EQ(t.text, "HELLO");
+    EXPECT_FLOAT_EQ(t.x, 0.25f);
+    EXPECT_FLOAT_EQ(t.y, 0.75f);
+    EXPECT_FLOAT_EQ(t.scale, 0.45f);
+    EXPECT_EQ(t.c.r, 10);
+    EXPECT_EQ(t.c.g, 20);
+    EXPECT_EQ(t.c.b, 30);
+    EXPECT_EQ(t.c.a, 40);
+    EXPECT_EQ(CallOrder(0, {N_TEXT_SCALE, N_TEXT_COLOUR, N_DRAW_TEXT}),
+              (std::vector<uint64_t>{N_TEXT_SCALE, N_TEXT_COLOUR, N_DRAW_TEXT}));
+}
+
+// ---- Ped list ----------------------------------------------------------------------------------
+
+struct PedCountCase {
+    const char* what;
+    int hookCount; // what the hook answers; World::kNoOverride: the peds it filled
+    int listed;
+};
+VX_CASE_PRINTER(PedCountCase)
+
+class PedCount : public Direct, public ::testing::WithParamInterface<PedCountCase> {};
+
+TEST_P(PedCount, TheHooksCountIsClampedToTheBuffer) {
+    for (int i = 0; i < 3; ++i)
+        sim::W().AddPed({float(i), 5, 0});
+    sim::W().pedCountOverride = GetParam().hookCount;
+    int buf[8];
+    EXPECT_EQ(ListPeds(buf, 8), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PedCount,
+    ::testing::Values(PedCountCase{"as filled, the player too", sim::World::kNoOverride, 4},
+                      PedCountCase{"beyond the buffer", 5000, 8}, PedCountCase{"negative", -7, 0}),
+    VX_CASE_NAMES);
+
+TEST_F(Direct, NoBufferListsNothing) {
+    int buf[1];
+    EXPECT_EQ(ListPeds(nullptr, 8), 0);
+    EXPECT_EQ(ListPeds(buf, 0), 0);
+}
+
+} // namespace
