@@ -1,5 +1,6 @@
 # The README's commands. Every target installs what is missing first (scripts/bootstrap).
-#   make demo    build the plugin and play the default scenario in the simulated host
+#   make demo    build the plugin and play the default scenario in the simulated host;
+#                writes out/replay.html
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
 #   make test-e2e  the real .asi end to end under Wine, compared with the Linux build (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
@@ -31,7 +32,7 @@ asi: bootstrap
 	@echo "built $(ASI)"
 
 demo: sim
-	@build/sim/vantorex-sim scenarios/demo.scn --out out
+	@build/sim/vantorex-sim scenarios/demo.scn --out out --html replay.html
 
 dist: asi sim
 	@scripts/dist $(ASI) build/win64/tools/vantorex-ini.exe build/sim/tools/vantorex-ini build/sim/tools/vantorex-sfx

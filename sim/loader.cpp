@@ -249,6 +249,15 @@ bool Load(const Options& opt) {
     return true;
 }
 
+// The plugin's power state after a frame, from its globals (absent ones stay unknown).
+static void SamplePlugin(WorldSample* s) {
+    if (void* p = PluginSymbol("gSuper")) s->super = *(bool*)p ? 1 : 0;
+    if (void* p = PluginSymbol("gFlying")) s->flying = *(bool*)p ? 1 : 0;
+    if (void* p = PluginSymbol("gMode"))
+        if (const char* m = *(const char**)p) s->mode.assign(m, strnlen(m, 32));
+    if (void* p = PluginSymbol("gStack")) s->stack = *(float*)p;
+}
+
 bool Frame() {
     if (!gLib || !gEntry) {
         Fail("no plugin is loaded");
@@ -277,6 +286,7 @@ bool Frame() {
     }
     fr.pluginMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EndFrame();
+    SamplePlugin(&fr.world);
     return Failure().empty();
 }
 

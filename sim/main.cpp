@@ -1,8 +1,8 @@
 // vantorex-sim: plays a scenario file in the simulated host and prints a readable timeline:
 // power state, mode, messages, sounds, files written, and at the end the frames run, natives
 // per frame, plugin time per frame and the hash of the recording. Snapshot lines write SVG
-// pictures of the screen; --record writes the canonical recording (sim/recording.h), and
-// --compare tells whether two recordings agree.
+// pictures of the screen; --html writes the whole run as a replay page; --record writes the
+// canonical recording (sim/recording.h), and --compare tells whether two recordings agree.
 
 #include <sys/stat.h>
 
@@ -16,6 +16,7 @@
 
 #include "sim/player.h"
 #include "sim/recording.h"
+#include "sim/replay.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
 #include "sim/snapshot.h"
@@ -27,9 +28,12 @@ namespace {
 void Usage() {
     fprintf(stderr,
             "usage: vantorex-sim SCENARIO [--out DIR] [--snapshot T FILE.svg]... [--record FILE] [--quiet]\n"
+            "                    [--html FILE.html]\n"
             "       vantorex-sim --compare RECORDING RECORDING\n"
             "  plays SCENARIO (see scenarios/README.md) and prints a timeline;\n"
             "  snapshots are written into DIR (default: out), the recording into FILE;\n"
+            "  a replay page with a plain name goes into DIR too (one with a folder goes\n"
+            "  where it says);\n"
             "  --compare names the first frame and call where two recordings differ\n");
 }
 
@@ -58,6 +62,7 @@ struct Watch {
 
 void Line(double t, int frame, const std::string& what) {
     printf("%8.3fs  #%-5d %s\n", t, frame, what.c_str());
+    Rec().timeline.push_back({frame, t, what});
 }
 
 long Stamp(const std::string& path) {
@@ -272,7 +277,7 @@ bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const Sce
 int main(int argc, char** argv) {
     Cli cli;
     cli.outDir = "out";
-    std::string recordPath;
+    std::string recordPath, html;
     std::vector<ScenarioEvent> extra;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -305,6 +310,8 @@ int main(int argc, char** argv) {
             e.text = argv[i + 2];
             extra.push_back(e);
             i += 2;
+        } else if (a == "--html" && i + 1 < argc) {
+            html = argv[++i];
         } else if (a == "--quiet") {
             cli.quiet = true;
         } else if (a == "-h" || a == "--help") {
@@ -342,6 +349,10 @@ int main(int argc, char** argv) {
     }
     cli.outDir = abs;
     free(abs);
+    if (!html.empty() && !ReplayPath(html, cli.outDir, &html, &err)) {
+        fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
+        return 2;
+    }
     FILE* record = nullptr;
     if (!recordPath.empty() && !(record = fopen(recordPath.c_str(), "wb"))) {
         fprintf(stderr, "vantorex-sim: cannot write the recording %s\n", recordPath.c_str());
@@ -388,12 +399,21 @@ int main(int argc, char** argv) {
         for (const std::string& s : cli.written)
             printf("  %s\n", s.c_str());
     }
+    bool htmlOk = true;
+    if (!html.empty()) {
+        htmlOk = WriteReplay(html, ReplayPage(r, W(), {cli.path, sc.frameTime}), &err);
+        if (htmlOk)
+            printf("replay (open it in a browser):\n  %s\n", html.c_str());
+        else
+            fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
+    }
     Unload();
     std::string failure = Failure();
     if (!recordOk) {
         fprintf(stderr, "vantorex-sim: cannot write the recording %s\n", recordPath.c_str());
         return 1;
     }
+    if (!htmlOk) return 1;
     if (!played.ok || !cli.ok || !failure.empty()) {
         fprintf(stderr, "vantorex-sim: run failed: %s\n",
                 !failure.empty()          ? failure.c_str()

@@ -297,6 +297,7 @@ void EndFrame() {
     if (gWorld.physics)
         for (auto& s : Steps())
             s.second(gWorld, dt);
+    gRec.Cur().world = TakeSample(gWorld);
     long ms = lroundf(gWorld.frameTime * 1000.0f);
     if (ms < 0 || ms > 1000) ms = 16;
     // The plugin reads the clock as an int: a run that would carry it past the int range

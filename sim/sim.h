@@ -108,6 +108,31 @@ struct World {
     bool IsLoaded(const std::string& key, int frames) const;
 };
 
+// The world after a frame, as snapshots and replays need it: the camera, every entity ([0] is
+// the player) and the plugin's own state where the loaded build has it.
+struct EntitySample {
+    int handle = 0;
+    int kind = kNone;
+    bool exists = false, dead = false, pinned = false, ragdoll = false;
+    int attachedTo = 0;
+    int health = 0, maxHealth = 0;
+    V3 pos{}, vel{}; // m, m/s
+};
+
+struct WorldSample {
+    bool taken = false;
+    V3 camPos{}, camFwd{};
+    float ground = 0; // terrain height under the player, m
+    bool inVehicle = false, onMount = false;
+    std::vector<EntitySample> entities;
+    // Read from the plugin's globals after the frame; -1, empty or negative when it has none.
+    int super = -1, flying = -1;
+    std::string mode;
+    float stack = -1; // speed stack, 0 to 4
+};
+
+WorldSample TakeSample(const World& w);
+
 // ---- Recorder ----------------------------------------------------------------------------
 
 struct NativeCall {
@@ -193,10 +218,19 @@ struct FrameRec {
     std::vector<ExplosionItem> explosions;
     std::vector<DamageItem> damage;
     double pluginMs = 0; // time spent in the plugin's frame
+    WorldSample world;   // taken after the frame's physics
+};
+
+// A line of the scenario player's timeline, for replays.
+struct TimelineLine {
+    int frame = 0;
+    double t = 0; // s from the start of the run
+    std::string text;
 };
 
 struct Recorder {
     std::vector<FrameRec> frames;
+    std::vector<TimelineLine> timeline; // kept by the scenario player, in order
     FrameRec& Cur() { return frames.back(); }
     const FrameRec& Last() const { return frames.back(); }
     // Calls of hash in frame f (or in every frame when f < 0).

@@ -26,6 +26,13 @@ struct HostScope {
 // coordinates beyond 0..1 for points in front but off screen.
 bool Project(V3 p, float* sx, float* sy);
 bool ProjectFront(V3 p, float* sx, float* sy);
+// The same projection for any camera: the live one, or one recorded in a sample.
+struct Camera {
+    V3 pos{}, fwd{};
+    float aspect = 1.7777f; // screen width / height
+};
+Camera CameraOf(const World& w, const WorldSample* s); // s null: the live camera of w
+bool ProjectFrom(const Camera& cam, V3 p, float* sx, float* sy);
 // A texture dictionary has loaded (n_textures.cpp).
 bool TxdLoaded(const std::string& name);
 

@@ -1,6 +1,6 @@
 // The world model: entities, the player, the camera that follows him, the ground, streaming,
-// and the perspective projection of the gameplay camera. The natives that read and change it
-// are in the n_*.cpp files, one file per family.
+// the sample of the world after a frame and the perspective projection of a camera. The
+// natives that read and change it are in the n_*.cpp files, one file per family.
 
 #include <algorithm>
 #include <cmath>
@@ -101,24 +101,66 @@ bool World::IsLoaded(const std::string& key, int frames) const {
     return false;
 }
 
+// ---- Sample --------------------------------------------------------------------------------
+
+WorldSample TakeSample(const World& w) {
+    WorldSample s;
+    s.taken = true;
+    s.camPos = w.CamPos();
+    s.camFwd = w.CamFwd();
+    const V3& p = w.entities[0].pos;
+    s.ground = w.GroundAt(p.x, p.y, p.z);
+    s.inVehicle = w.inVehicle;
+    s.onMount = w.onMount;
+    s.entities.reserve(w.entities.size());
+    for (const Entity& e : w.entities) {
+        EntitySample m;
+        m.handle = e.handle;
+        m.kind = e.kind;
+        m.exists = e.exists;
+        m.dead = e.dead;
+        m.pinned = e.pinned;
+        m.ragdoll = e.ragdoll;
+        m.attachedTo = e.attachedTo;
+        m.health = e.health;
+        m.maxHealth = e.maxHealth;
+        m.pos = e.pos;
+        m.vel = e.vel;
+        s.entities.push_back(m);
+    }
+    return s;
+}
+
 // ---- Projection ----------------------------------------------------------------------------
 
-// Perspective projection of the gameplay camera: 50 degrees vertical field of view.
-bool ProjectFront(V3 p, float* sx, float* sy) {
-    World& w = W();
-    V3 f = w.CamFwd(), d = Sub(p, w.CamPos());
+// Perspective projection of a camera: 50 degrees vertical field of view.
+bool ProjectFrom(const Camera& cam, V3 p, float* sx, float* sy) {
+    const V3& f = cam.fwd;
+    V3 d = Sub(p, cam.pos);
     float hl = LenXY(f);
     V3 r = hl > 1e-4f ? V3{f.y / hl, -f.x / hl, 0} : V3{1, 0, 0};
     V3 u{r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x};
     float z = Dot(d, f);
     if (!(z > 0.01f)) return false;
-    float asp = w.screenH > 0 ? (float)w.screenW / (float)w.screenH : 1.7777f;
     float t = std::tan(25.0f * 0.017453292f);
-    float x = 0.5f + 0.5f * Dot(d, r) / (z * t * asp);
+    float x = 0.5f + 0.5f * Dot(d, r) / (z * t * cam.aspect);
     float y = 0.5f - 0.5f * Dot(d, u) / (z * t);
     *sx = x;
     *sy = y;
     return std::isfinite(x) && std::isfinite(y);
+}
+
+Camera CameraOf(const World& w, const WorldSample* s) {
+    Camera c;
+    c.pos = s ? s->camPos : w.CamPos();
+    c.fwd = s ? s->camFwd : w.CamFwd();
+    c.aspect = w.screenH > 0 ? (float)w.screenW / (float)w.screenH : 1.7777f;
+    return c;
+}
+
+// The gameplay camera's projection.
+bool ProjectFront(V3 p, float* sx, float* sy) {
+    return ProjectFrom(CameraOf(W(), nullptr), p, sx, sy);
 }
 
 bool Project(V3 p, float* sx, float* sy) {

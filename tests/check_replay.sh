@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The demo's replay page in headless Chromium: it loads the recording quickly, plays it to the
+# end, draws the screen, the map and the plots, and raises no script error; a mid-run frame is
+# written as a picture for people to look at; pages cut short or damaged say so on the page.
+#   check_replay.sh SIM SCENARIO WORKDIR SCREENSHOT.png
+set -euo pipefail
+sim=$1 scn=$2 work=$3 shot=$4
+
+browser=$(command -v chromium || true)
+if [ -z "$browser" ]; then
+    echo "chromium is not installed: run scripts/bootstrap"
+    exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work" "$(dirname "$shot")"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# browse URL OUT [FLAG]...: runs headless Chromium on URL in a fresh profile; stdout to OUT.
+browse() {
+    local url=$1 out=$2
+    shift 2
+    local prof
+    prof=$(mktemp -d "$work/profile.XXXXXX")
+    if ! timeout 120 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --user-data-dir="$prof" "$@" "$url" >"$out" 2>"$prof.log"; then
+        cat "$prof.log"
+        fail "chromium failed on $url"
+    fi
+    rm -rf "$prof" "$prof.log"
+}
+
+# The page's own account of itself (the JSON in #vx-status), and one field of it.
+status() { grep -o '<pre id="vx-status">[^<]*' "$1" | sed 's/^<pre id="vx-status">//'; }
+field() { printf '%s' "$1" | grep -o "\"$2\":[^,}]*" | head -1 | cut -d: -f2-; }
+shown_problem() { grep -o '<div id="vx-problem">[^<]*' "$1" | sed 's/^<div id="vx-problem">//'; }
+
+# ---- The demo's page ------------------------------------------------------------------------
+"$sim" "$scn" --out "$work" --html replay.html >"$work/timeline.txt" 2>&1 || {
+    cat "$work/timeline.txt"
+    fail "vantorex-sim failed"
+}
+page=$work/replay.html
+grep -q "^  $page\$" "$work/timeline.txt" || fail "the player does not name the page it wrote"
+frames=$(sed -n 's/^summary: \([0-9]*\) frames.*/\1/p' "$work/timeline.txt")
+[ -n "$frames" ] || fail "no summary in the timeline"
+bytes=$(stat -c %s "$page")
+[ "$bytes" -lt $((5 * 1024 * 1024)) ] || fail "the page is $bytes bytes, over 5 MB"
+if grep -Eiq '<(script|link|img|iframe)[^>]* (src|href)=' "$page" || grep -Eq '@import|url\(["'\'']?(https?:)?//' "$page"; then
+    fail "the page loads something from outside itself"
+fi
+url="file://$page"
+
+# Opening: the recording read and the first frame laid out within 2 s of the page's start. The
+# machine may be busy with other builds: the best of three openings counts.
+first=
+for try in 1 2 3; do
+    browse "$url" "$work/open.html" --dump-dom
+    s=$(status "$work/open.html")
+    ms=$(field "$s" firstDrawMs)
+    [ "$ms" != null ] || break
+    if [ -z "$first" ] || [ "$ms" -lt "$first" ]; then first=$ms; fi
+    [ "$first" -ge 2000 ] || break
+done
+[ "$(field "$s" loaded)" = true ] || fail "the page did not load its recording: $s $(shown_problem "$work/open.html")"
+[ "$(field "$s" frames)" = "$frames" ] || fail "the page holds $(field "$s" frames) frames, the run had $frames: $s"
+[ "$(field "$s" errors)" = "[]" ] || fail "script errors on opening: $s"
+[ "$first" -lt 2000 ] || fail "the first frame was laid out $first ms after the page started (best of 3)"
+[ "$(field "$s" shapes)" -gt 20 ] || fail "the screen of the first frame is nearly empty: $s"
+[ "$(field "$s" plots)" = 6 ] || fail "expected 6 plots: $s"
+[ "$(field "$s" mapPaths)" -gt 0 ] || fail "the map shows no path: $s"
+[ "$(field "$s" events)" -gt 20 ] || fail "the page lists too few events: $s"
+
+# Playing at 4x to the end (virtual time: as fast as the machine draws).
+browse "$url#speed=4&play" "$work/play.html" --virtual-time-budget=20000 --dump-dom
+s=$(status "$work/play.html")
+[ "$(field "$s" ended)" = true ] || fail "the replay did not play to its end: $s"
+[ "$(field "$s" frame)" = $((frames - 1)) ] || fail "the replay stopped before the last frame: $s"
+[ "$(field "$s" distinct)" -gt $((frames / 8)) ] || fail "too few frames drawn while playing: $s"
+[ "$(field "$s" errors)" = "[]" ] || fail "script errors while playing: $s"
+[ "$(field "$s" problem)" = null ] || fail "the page reported a problem while playing: $s"
+
+# An event of the list, clicked: the page shows its frame.
+ev=$(grep -o '<span class="t">[^<]*' "$work/open.html" | sed -n '41p' | sed 's/.*#//')
+[ -n "$ev" ] || fail "the event list has fewer than 41 entries"
+browse "$url#event=40" "$work/event.html" --dump-dom
+s=$(status "$work/event.html")
+[ "$(field "$s" frame)" = "$ev" ] || fail "clicking the 41st event (frame $ev) showed frame $(field "$s" frame)"
+grep -q "<li class=\"past now\"[^>]*><span class=\"t\">[^<]*#$ev<" "$work/event.html" ||
+    fail "the clicked event is not marked as the current one"
+
+# A mid-run frame as a picture.
+mid=$((frames / 2))
+rm -f "$shot"
+browse "$url#frame=$mid" /dev/null --hide-scrollbars --window-size=1600,1150 --virtual-time-budget=3000 \
+    --screenshot="$shot"
+[ "$(stat -c %s "$shot" 2>/dev/null || echo 0)" -gt 30000 ] || fail "no screenshot of frame $mid in $shot"
+
+# ---- Pages cut short or damaged ---------------------------------------------------------------
+# expect_problem FILE TEXT: the page shows TEXT in its problem box and keeps the player hidden.
+expect_problem() {
+    browse "file://$1" "$1.dom" --dump-dom
+    local said
+    said=$(shown_problem "$1.dom")
+    case "$said" in
+    *"$2"*) ;;
+    *) fail "$(basename "$1"): expected the message '$2', the page says '$said'" ;;
+    esac
+    grep -q '<div id="vx-main" hidden="">' "$1.dom" || fail "$(basename "$1"): the player is shown all the same"
+}
+
+head -c $((bytes * 6 / 10)) "$page" >"$work/cut.html"
+expect_problem "$work/cut.html" "The recording in this page is truncated: it holds "
+
+sed 's/"end":true}<\/script>/"end":true,}<\/script>/' "$page" >"$work/broken.html"
+expect_problem "$work/broken.html" "The recording in this page is damaged: it is not valid JSON"
+
+sed 's/"scene":\[\[/"scene":[[99999999,/' "$page" >"$work/dangling.html"
+expect_problem "$work/dangling.html" \
+    "The recording in this page is malformed: the screen of frame 0 refers to a drawing that is not there."
+
+sed 's/"version":1,/"version":7,/' "$page" >"$work/version.html"
+expect_problem "$work/version.html" "The recording in this page is malformed: its version 7 is not one this page reads"
+
+head -c "$(grep -bo 'function drawScreen' "$page" | head -1 | cut -d: -f1)" "$page" >"$work/noscript.html"
+expect_problem "$work/noscript.html" "The replay did not start: this page is incomplete"
+
+echo "replay page: $bytes bytes, $frames frames, first frame laid out $first ms after the page started;" \
+    "screenshot of frame $mid: $shot"
