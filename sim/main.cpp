@@ -60,6 +60,7 @@ struct Watch {
     int combo = 0;                           // hits in the chain (gCombo)
     std::vector<std::pair<int, int>> knocks; // entity, times knocked down
     long diagStamp[2] = {0, 0};
+    std::vector<std::pair<bool, bool>> body; // per entity: pinned, ragdoll
 };
 
 void Line(double t, int frame, const std::string& what) {
@@ -207,6 +208,21 @@ void Report(const FrameRec& f, double t, Watch& w) {
     }
 }
 
+// Peds held in place or fallen over, and back: what freezing and thawing do to them.
+void ReportBodies(const FrameRec& f, double t, Watch& w) {
+    const World& wd = W();
+    w.body.resize(wd.entities.size(), {false, false});
+    for (size_t i = 1; i < wd.entities.size(); ++i) {
+        const Entity& e = wd.entities[i];
+        std::string who = (e.kind == kVehicle ? "wagon " : "ped ") + std::to_string(e.handle);
+        if (e.pinned != w.body[i].first)
+            Line(t, f.index, who + (e.pinned ? " pinned in place" : " unpinned"));
+        if (e.ragdoll != w.body[i].second)
+            Line(t, f.index, who + (e.ragdoll ? " falls as a ragdoll" : " gets up"));
+        w.body[i] = {e.pinned, e.ragdoll};
+    }
+}
+
 void PrintHud(const FrameRec& f, double t) {
     Line(t, f.index, "screen:");
     for (const TextItem& ti : f.texts)
@@ -258,7 +274,10 @@ bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double t) {
 bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const ScenarioEvent*>& after) {
     Cli& cli = *(Cli*)ctx;
     World& w = W();
-    if (!cli.quiet) Report(f, t, cli.watch);
+    if (!cli.quiet) {
+        Report(f, t, cli.watch);
+        ReportBodies(f, t, cli.watch);
+    }
     for (const ScenarioEvent* e : after) {
         if (e->kind == ScenarioEvent::Snapshot) {
             std::string file = cli.outDir + "/" + e->text;

@@ -146,7 +146,7 @@ void Segment(Out& o, const Eye& eye, V3 a, V3 b, const char* colour, const char*
     }
 }
 
-// The ground as a 10 m grid around the player, and the boxes' top edges and corners.
+// The ground as a 10 m grid around the player.
 void Ground(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
     const V3& p = s.entities[0].pos;
     float cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
@@ -156,15 +156,57 @@ void Ground(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
         Segment(o, eye, {cx - 120, cy + i * 10.0f, w.groundZ}, {cx + 120, cy + i * 10.0f, w.groundZ},
                 "#8a7a5a", "1", "0.6");
     }
-    for (const Box& b : w.boxes) {
-        V3 c[4] = {{b.min.x, b.min.y, b.max.z},
-                   {b.max.x, b.min.y, b.max.z},
-                   {b.max.x, b.max.y, b.max.z},
-                   {b.min.x, b.max.y, b.max.z}};
-        for (int i = 0; i < 4; ++i) {
-            Segment(o, eye, c[i], c[(i + 1) % 4], "#99a", "2", "0.9");
-            Segment(o, eye, c[i], {c[i].x, c[i].y, b.min.z}, "#99a", "2", "0.9");
+}
+
+float CamDist(const Eye& eye, V3 p) {
+    return Len(Sub(p, eye.cam.pos));
+}
+
+// A box as a solid block: its faces filled far to near, so that it hides what stands behind
+// it. When a face has a corner behind the camera the faces are left out and the edges drawn
+// as lines instead.
+void Block(Out& o, const Eye& eye, const Box& b) {
+    V3 c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    std::vector<std::pair<float, int>> order; // (-distance of the face's middle, face)
+    std::vector<std::vector<float>> outline(6);
+    bool whole = true;
+    for (int f = 0; f < 6; ++f) {
+        V3 m{0, 0, 0};
+        for (int k : kFaces[f]) {
+            m = Add(m, Scale(c[k], 0.25f));
+            float sx, sy;
+            if (eye.Front(c[k], &sx, &sy) && std::fabs(sx) <= 20 && std::fabs(sy) <= 20) {
+                outline[f].push_back(sx * kSceneW);
+                outline[f].push_back(sy * kSceneH);
+            } else {
+                whole = false;
+            }
         }
+        order.push_back({-CamDist(eye, m), f});
+    }
+    if (!whole) {
+        for (int i = 0; i < 8; ++i)
+            for (int j = i + 1; j < 8; ++j)
+                if (__builtin_popcount((unsigned)(i ^ j)) == 1)
+                    Segment(o, eye, c[i], c[j], "#99a", "2", "0.9");
+        return;
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& of : order) {
+        std::vector<float> v = outline[(size_t)of.second];
+        v.push_back(v[0]); // closed
+        v.push_back(v[1]);
+        o.prims.push_back({Prim::Path,
+                           std::move(v),
+                           {{"fill", of.second == 1 ? "#7a7f8c" : "#5d6270"},
+                            {"stroke", "#99a"},
+                            {"stroke-width", "1.5"},
+                            {"stroke-linejoin", "round"}},
+                           {}});
     }
 }
 
@@ -184,63 +226,76 @@ V3 BodyAxis(const WorldSample& s, const World& w, size_t i) {
     return {0, 0, 1.8f};
 }
 
-// People and wagons where they are, far ones first so that near ones cover them; a fast body
-// trails a streak along its way (0.15 s of it, at most 2.5 m); a body held by another is
-// outlined in white.
-void Figures(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
-    const V3& cam = eye.cam.pos;
-    auto dist = [&](const EntitySample& e) {
-        return (e.pos.x - cam.x) * (e.pos.x - cam.x) + (e.pos.y - cam.y) * (e.pos.y - cam.y) +
-               (e.pos.z - cam.z) * (e.pos.z - cam.z);
-    };
-    std::vector<size_t> order;
-    for (size_t i = 0; i < s.entities.size(); ++i)
-        if (s.entities[i].exists) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return dist(s.entities[a]) > dist(s.entities[b]); });
-    for (size_t i : order) {
-        const EntitySample& e = s.entities[i];
-        bool wagon = e.kind == kVehicle;
-        const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : "#fc4";
-        const char* opacity = i == 0 ? "0.6" : "0.85";
-        float speed = std::sqrt(e.vel.x * e.vel.x + e.vel.y * e.vel.y + e.vel.z * e.vel.z);
-        if (i != 0 && e.attachedTo == 0 && speed > 6.0f) {
-            float back = std::min(0.15f, 2.5f / speed);
-            Segment(o, eye, {e.pos.x, e.pos.y, e.pos.z + 0.9f},
-                    {e.pos.x - e.vel.x * back, e.pos.y - e.vel.y * back, e.pos.z + 0.9f - e.vel.z * back},
-                    "#fff", "3", "0.35");
-        }
-        if (wagon) {
-            float fx, fy, hx, hy;
-            if (!eye.Front(e.pos, &fx, &fy) || !eye.Front({e.pos.x, e.pos.y, e.pos.z + 2.2f}, &hx, &hy))
-                continue;
-            float h = (fy - hy) * kSceneH;
-            if (!(h > 1) || h > 2 * kSceneH) continue;
-            float wd = h * 1.4f;
-            o.Rect(hx * kSceneW - wd / 2, hy * kSceneH, wd, h, 2, Fill(colour, opacity));
-            continue;
-        }
-        // A capsule 0.4 m thick whose round ends reach the feet and the head.
-        V3 ax = BodyAxis(s, w, i);
-        V3 a{e.pos.x + ax.x / 9, e.pos.y + ax.y / 9, e.pos.z + ax.z / 9 + (ax.z == 0 ? 0.2f : 0)};
-        V3 b{e.pos.x + ax.x * 8 / 9, e.pos.y + ax.y * 8 / 9, e.pos.z + ax.z * 8 / 9 + (ax.z == 0 ? 0.2f : 0)};
-        float ax1, ay1, bx1, by1;
-        if (!eye.Front(a, &ax1, &ay1) || !eye.Front(b, &bx1, &by1)) continue;
-        float thick = 0.4f * eye.PixelsPerMetre({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
-        if (!(thick > 0.5f) || thick > kSceneH || std::fabs(ax1) > 5 || std::fabs(bx1) > 5) continue;
-        if (e.attachedTo != 0)
-            o.Line(ax1 * kSceneW, ay1 * kSceneH, bx1 * kSceneW, by1 * kSceneH,
-                   {{"stroke", "#fff"},
-                    {"stroke-width", Num(thick + 6)},
-                    {"stroke-opacity", "0.9"},
-                    {"stroke-linecap", "round"},
-                    {"fill", "none"}});
+// A person or wagon where it is; a fast body trails a streak along its way (0.15 s of it, at
+// most 2.5 m); a body held by another is outlined in white. A pinned (frozen) ped is ice blue,
+// a dead one grey.
+void Figure(Out& o, const Eye& eye, const WorldSample& s, const World& w, size_t i) {
+    const EntitySample& e = s.entities[i];
+    if (!e.exists) return;
+    bool wagon = e.kind == kVehicle;
+    const char* colour = i == 0 ? "#e33" : wagon ? "#c96" : e.dead ? "#777" : e.pinned ? "#9df" : "#fc4";
+    const char* opacity = i == 0 ? "0.6" : "0.85";
+    float speed = std::sqrt(e.vel.x * e.vel.x + e.vel.y * e.vel.y + e.vel.z * e.vel.z);
+    if (i != 0 && e.attachedTo == 0 && speed > 6.0f) {
+        float back = std::min(0.15f, 2.5f / speed);
+        Segment(o, eye, {e.pos.x, e.pos.y, e.pos.z + 0.9f},
+                {e.pos.x - e.vel.x * back, e.pos.y - e.vel.y * back, e.pos.z + 0.9f - e.vel.z * back}, "#fff",
+                "3", "0.35");
+    }
+    if (wagon) {
+        float fx, fy, hx, hy;
+        if (!eye.Front(e.pos, &fx, &fy) || !eye.Front({e.pos.x, e.pos.y, e.pos.z + 2.2f}, &hx, &hy)) return;
+        float h = (fy - hy) * kSceneH;
+        if (!(h > 1) || h > 2 * kSceneH) return;
+        float wd = h * 1.4f;
+        o.Rect(hx * kSceneW - wd / 2, hy * kSceneH, wd, h, 2, Fill(colour, opacity));
+        return;
+    }
+    // A capsule 0.4 m thick whose round ends reach the feet and the head.
+    V3 ax = BodyAxis(s, w, i);
+    V3 a{e.pos.x + ax.x / 9, e.pos.y + ax.y / 9, e.pos.z + ax.z / 9 + (ax.z == 0 ? 0.2f : 0)};
+    V3 b{e.pos.x + ax.x * 8 / 9, e.pos.y + ax.y * 8 / 9, e.pos.z + ax.z * 8 / 9 + (ax.z == 0 ? 0.2f : 0)};
+    float ax1, ay1, bx1, by1;
+    if (!eye.Front(a, &ax1, &ay1) || !eye.Front(b, &bx1, &by1)) return;
+    float thick = 0.4f * eye.PixelsPerMetre({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+    if (!(thick > 0.5f) || thick > kSceneH || std::fabs(ax1) > 5 || std::fabs(bx1) > 5) return;
+    if (e.attachedTo != 0)
         o.Line(ax1 * kSceneW, ay1 * kSceneH, bx1 * kSceneW, by1 * kSceneH,
-               {{"stroke", colour},
-                {"stroke-width", Num(thick)},
-                {"stroke-opacity", opacity},
+               {{"stroke", "#fff"},
+                {"stroke-width", Num(thick + 6)},
+                {"stroke-opacity", "0.9"},
                 {"stroke-linecap", "round"},
                 {"fill", "none"}});
+    o.Line(ax1 * kSceneW, ay1 * kSceneH, bx1 * kSceneW, by1 * kSceneH,
+           {{"stroke", colour},
+            {"stroke-width", Num(thick)},
+            {"stroke-opacity", opacity},
+            {"stroke-linecap", "round"},
+            {"fill", "none"}});
+}
+
+// Buildings and figures far to near, so that a building hides the people behind it. A box
+// counts from its point nearest the camera, so that a figure before a long wall is drawn
+// after it.
+void Scene(Out& o, const Eye& eye, const WorldSample& s, const World& w) {
+    std::vector<std::pair<float, int>> items; // (-distance, box index, or -1 - entity index)
+    const V3& cam = eye.cam.pos;
+    for (size_t i = 0; i < w.boxes.size(); ++i) {
+        const Box& b = w.boxes[i];
+        V3 n{std::clamp(cam.x, b.min.x, b.max.x), std::clamp(cam.y, b.min.y, b.max.y),
+             std::clamp(cam.z, b.min.z, b.max.z)};
+        items.push_back({-CamDist(eye, n), (int)i});
+    }
+    for (size_t i = 0; i < s.entities.size(); ++i)
+        items.push_back({-CamDist(eye, s.entities[i].pos), -1 - (int)i});
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first < b.first; });
+    for (const auto& it : items) {
+        if (it.second >= 0)
+            Block(o, eye, w.boxes[(size_t)it.second]);
+        else
+            Figure(o, eye, s, w, (size_t)(-1 - it.second));
     }
 }
 
@@ -300,7 +355,7 @@ void Inset(Out& o, const WorldSample& s, const World& w) {
         if (e.kind == kVehicle)
             o.Rect(ex - 4, ey - 3, 8, 6, 0, Fill("#c96"));
         else
-            o.Circle(ex, ey, 3, Fill(e.dead ? "#666" : "#fc4"));
+            o.Circle(ex, ey, 3, Fill(e.dead ? "#666" : e.pinned ? "#9df" : "#fc4"));
     }
     const V3& f = s.camFwd;
     float hl = std::sqrt(f.x * f.x + f.y * f.y);
@@ -335,7 +390,7 @@ std::vector<Prim> BuildScene(const FrameRec& f, const WorldSample& s, const Worl
     o.Rect(0, horizon * kSceneH, kSceneW, (1 - horizon) * kSceneH, 0, Fill("#4a4032"));
     if (world) {
         Ground(o, eye, s, w);
-        Figures(o, eye, s, w);
+        Scene(o, eye, s, w);
     }
 
     // Lights: a soft disc in their colour over half their reach, as strong as the light.

@@ -35,7 +35,7 @@ struct Entity {
     bool ragdoll = false;
     int knocks = 0; // times a flying body has knocked this ped down
     bool collision = true;
-    bool pinned = false;
+    bool pinned = false; // position held in place: no physics moves it
     int attachedTo = 0;
     V3 attachOffset{}; // in the parent's frame: side (x), forward (y), up (z), m
     V3 attachRot{};    // pitch, roll, heading relative to the parent, degrees

@@ -19,9 +19,15 @@ find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sed 's|^\./
 { xargs grep -nH '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' <"$list" || true; } |
   sed -E 's/^([^:]*):([0-9]+):[^"]*"([^"]*)".*/\1 \2 \3/' |
 awk -v files="$list" '
-  # The node of a file: its folder, except the driver and the boot code, which sit on top.
+  # The node of a file: its folder, except the driver and the boot code, which sit on top,
+  # the eye and aim geometry, which every aimed power shares (heat vision, freeze breath,
+  # x-ray, the strength powers), and the frozen-ped list, which the grab frees a ped from while
+  # the breath reads what the grab holds: nodes of their own among the powers, so that using
+  # them makes no cycle through the rest of their folders.
   function node(p) {
     if (p ~ /^host\/(driver|entry)\./) return "driver"
+    if (p ~ /^heat\/aim\./) return "aim"
+    if (p ~ /^freeze\/frozen\./) return "frozen"
     sub(/\/.*/, "", p)
     return p
   }
@@ -31,6 +37,7 @@ awk -v files="$list" '
     rank["config"] = 1
     rank["ui"] = 2
     rank["flight"] = 3; rank["heat"] = 3; rank["freeze"] = 3; rank["strength"] = 3; rank["senses"] = 3
+    rank["aim"] = 3; rank["frozen"] = 3
     rank["driver"] = 4
     name[0] = "host seam and maths"; name[1] = "config"; name[2] = "ui"; name[3] = "powers"
     name[4] = "driver"

@@ -10,7 +10,7 @@ status=0
 # A tree of the real shape; $1 names the case, the rest are "FILE:INCLUDE" lines to add.
 tree() {
   local dir="$tmp/$1"; shift
-  mkdir -p "$dir"/{host,config,ui,flight,heat}
+  mkdir -p "$dir"/{host,config,ui,flight,heat,senses}
   printf '#pragma once\n' >"$dir/host/hook.h"
   printf '#include "host/hook.h"\n' >"$dir/config/settings.h"
   printf '#include "config/settings.h"\n' >"$dir/ui/draw.h"
@@ -18,6 +18,8 @@ tree() {
   printf '#include "flight/internal.h"\n#include "ui/draw.h"\n' >"$dir/flight/flight.cpp"
   printf '#pragma once\n' >"$dir/flight/flight.h"
   printf '#pragma once\n' >"$dir/heat/aim.h"
+  printf '#pragma once\n' >"$dir/heat/heatvision.h"
+  printf '#pragma once\n' >"$dir/senses/lock.h"
   printf '#include "flight/flight.h"\n#include "heat/aim.h"\n' >"$dir/host/driver.cpp"
   local add
   for add in "$@"; do
@@ -50,7 +52,11 @@ expect host-includes-driver fail "host/hook.h:2 includes host/driver.cpp: driver
 expect internal fail "heat/aim.h:2 includes flight/internal.h, the internal header of flight" \
   "heat/aim.h:flight/internal.h"
 expect cycle fail "include cycle between folders: flight -> heat" \
-  "flight/flight.h:heat/aim.h" "heat/aim.h:flight/flight.h"
+  "flight/flight.h:heat/heatvision.h" "heat/heatvision.h:flight/flight.h"
+expect aim-shared pass "no folder cycles" \
+  "heat/heatvision.h:senses/lock.h" "senses/lock.h:heat/aim.h"
+expect cycle-through-heat fail "include cycle between folders: heat -> senses" \
+  "heat/heatvision.h:senses/lock.h" "senses/lock.h:heat/heatvision.h"
 expect outside fail "includes sim/sim.h, which is not a file of the source tree" \
   "ui/draw.h:sim/sim.h"
 exit $status

@@ -641,7 +641,7 @@ TEST_F(FlightTest, ModeLabel) {
     Tap(kSpace);
     EXPECT_STREQ(Mode(), "FLIGHT"); // the ascend key thrusts
     for (const Row& r : {Row{{}, "HOVER"}, Row{{kW}, "FLIGHT"}, Row{{kShift}, "BOOST"}, Row{{kCtrl}, "HOVER"},
-                         Row{{kQ, kW}, "HOVER"} /* the freeze key keeps the label */}) {
+                         Row{{kQ, kW}, "FREEZE BREATH"} /* the breath keeps its own label */}) {
         for (int k : r.keys)
             Press(k);
         Run(1);
@@ -699,7 +699,7 @@ TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
                           G<int>("gChargeUntil") = sim::W().now + 1000;
                       },
                       "CHARGING"},
-                  Row{"freeze key", [] { Press(kQ); }, "OTHER"}}) {
+                  Row{"freeze key", [] { Press(kQ); }, "FREEZE BREATH"}}) {
         G<const char*>("gMode") = kOther;
         r.set();
         Run(1);

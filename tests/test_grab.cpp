@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "freeze/frozen.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -478,6 +479,87 @@ TEST_F(GrabTest, PedLetGoAtPowerOffStaysOnTheGround) {
     EXPECT_TRUE(E(ped).exists);
     EXPECT_TRUE(E(ped).collision);
     EXPECT_GE(E(ped).pos.z, -0.01f) << "not through the ground";
+}
+
+// ---- A frozen ped ------------------------------------------------------------------------------
+
+// Pinned, a held ped would hang in the air and no throw could move it: the grab frees it
+// first (no thaw, no fall), and the freeze breath passes over the ped in the player's hands.
+class FrozenGrabTest : public GrabTest {
+  protected:
+    static constexpr int kQ = 81;
+    static bool Listed(int ped) {
+        Frozen* list = &G<Frozen[kFrozenMax]>("gFroz")[0];
+        for (int i = 0; i < kFrozenMax; ++i)
+            if (list[i].active && list[i].ped == ped) return true;
+        return false;
+    }
+    // Breathes for n frames.
+    void Breathe(int n) {
+        Press(kQ);
+        Run(n);
+        Release(kQ);
+        Run(1);
+    }
+};
+
+TEST_F(FrozenGrabTest, GrabbingAFrozenPedUnpinsItFirstWithoutAFallAndTheThrowMovesIt) {
+    Start("", false);
+    int ped = Ped(0, 6.0f); // far enough for the cone from the mouth to reach its feet
+    Breathe(2);
+    ASSERT_TRUE(E(ped).pinned);
+    ASSERT_TRUE(Listed(ped));
+    E(Player()).pos.y = 3.5f; // the player walks up to it
+    Run(1);
+
+    int f = Grab();
+    std::vector<uint64_t> order;
+    for (const sim::NativeCall& c : sim::Rec().frames[(size_t)f].calls)
+        if (c.args.size() && (int)(uint32_t)c.args[0] == ped &&
+            (c.hash == N_PIN || c.hash == N_PED_RELATED || c.hash == N_CLEAR_TASKS_NOW ||
+             c.hash == N_SET_COLLISION || c.hash == N_ATTACH))
+            order.push_back(c.hash);
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], N_PIN.hash) << "unpinned before the grab does anything else to it";
+    EXPECT_EQ(ArgI(On(N_PIN, ped, f).at(0), 1), 0);
+    EXPECT_TRUE(On(N_RAGDOLL, ped, f).empty()) << "freed, not thawed: it does not fall";
+    EXPECT_FALSE(Listed(ped));
+    EXPECT_FALSE(E(ped).pinned);
+    EXPECT_EQ(G<int>("gGrabbed"), ped);
+
+    // Nothing thaws it later either: no unpin and no fall when its freeze time would be up.
+    Run(400);
+    EXPECT_TRUE(On(N_RAGDOLL, ped).empty());
+    EXPECT_EQ(E(ped).attachedTo, Player());
+
+    // The throw carries it off.
+    V3 before = E(ped).pos;
+    Tap(kG);
+    Run(20);
+    EXPECT_EQ(E(ped).attachedTo, 0);
+    EXPECT_GT(std::hypot(E(ped).pos.x - before.x, E(ped).pos.y - before.y), 3.0f);
+}
+
+TEST_F(FrozenGrabTest, TheBreathPassesOverTheHeldPedAndFreezesTheOthers) {
+    Start("", false);
+    int held = Ped(0, 2.5f);
+    Grab();
+    ASSERT_EQ(G<int>("gGrabbed"), held);
+    // Looking down at the hands: the held ped stands in the middle of the cone, and so does
+    // a ped on the ground just beyond it.
+    sim::W().camPitch = -65.0f;
+    int other = Ped(0, 1.6f);
+    int first = LastFrame() + 1;
+    Breathe(40); // several ticks
+    EXPECT_TRUE(Listed(other));
+    EXPECT_TRUE(E(other).pinned);
+    EXPECT_FALSE(Listed(held));
+    EXPECT_FALSE(E(held).pinned);
+    for (int k = first; k <= LastFrame(); ++k) {
+        EXPECT_TRUE(On(N_PIN, held, k).empty()) << "frame " << k;
+        EXPECT_TRUE(On(N_DAMAGE_PED, held, k).empty()) << "frame " << k;
+    }
+    EXPECT_EQ(E(held).attachedTo, Player());
 }
 
 TEST_F(GrabTest, GrabHoldAndThrowAllocateNothing) {

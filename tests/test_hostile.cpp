@@ -125,4 +125,39 @@ TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
     EXPECT_EQ(NonFiniteFloatArgument(c), "");
 }
 
+// Freeze breath held and x-ray switched at random among peds within the cone and the overlay's
+// reach, with the breath's and x-ray's settings at their ends: no float sent to a native is
+// NaN or infinite.
+TEST_F(PluginTest, SurvivesAHostileHostWhileBreathingFrostAndSeeingThroughWalls) {
+    const char* ini = "FreezeRange=3.4e38\nFreezeAngleDeg=-3.4e38\nFreezeMs=2147483647\n"
+                      "FreezeTickMs=-2147483648\nFreezeDmg=2147483647\nXRayRange=3.4e38\n";
+    for (uint32_t seed : {5u, 313u, 27183u}) {
+        for (int extreme = 0; extreme < 2; ++extreme) {
+            BootWithIni(extreme ? ini : "");
+            sim::W().chaos = seed;
+            for (int i = 0; i < 40; ++i)
+                sim::W().AddPed({(float)(i % 8) * 1.5f - 5.0f, 0.3f + (float)(i / 8) * 3.0f, (float)(i % 3)});
+            sim::W().Find(sim::W().AddPed({0, 4, 0}))->dead = true;
+            uint32_t r = seed;
+            for (int i = 0; i < 1200; ++i) {
+                r = r * 1664525u + 1013904223u;
+                sim::W().keys[116] = i < 2 || i % 400 == 399;            // on at once, off at 399, on at 799
+                if (r % 5 == 0) sim::W().keys[81] = !sim::W().keys[81];  // freeze breath
+                if (r % 41 == 0) sim::W().keys[90] = !sim::W().keys[90]; // x-ray
+                // Mostly towards the peds, so that the cone finds some.
+                sim::W().camPitch = (float)((r >> 10) % 40) - 30.0f;
+                sim::W().camHeading = (float)((r >> 12) % 80) - 40.0f;
+                ASSERT_TRUE(sim::Frame()) << "seed " << seed << " frame " << i << ": " << sim::Failure();
+                for (const sim::NativeCall& c : sim::Rec().Cur().calls)
+                    ASSERT_EQ(NonFiniteFloatArgument(c), "")
+                        << "seed " << seed << (extreme ? ", extreme settings" : "") << ", frame " << i;
+            }
+            // (With the angle at the float range's end the cone is whatever its cosine gives.)
+            if (!extreme)
+                EXPECT_GT(sim::Rec().Count(N_PIN), 0) << "the breath froze peds under the chaos too";
+            sim::Unload();
+        }
+    }
+}
+
 } // namespace

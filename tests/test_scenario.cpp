@@ -258,6 +258,12 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_GT(Lines(a.recording, " N_PUSH i:"), 4);
     EXPECT_GT(Lines(a.recording, " N_ATTACH i:"), 0);
     EXPECT_GT(Lines(a.recording, " N_DETACH i:"), 0);
+    // Freeze breath on a group and x-ray: three peds pinned, unpinned and thrown down when
+    // they thaw; the x-ray tint in every frame it is on.
+    EXPECT_EQ(Lines(a.recording, " N_PIN "), 6);
+    EXPECT_EQ(Lines(a.recording, " N_RAGDOLL "), 3);
+    EXPECT_GT(Lines(a.recording, " N_CLEAR_TASKS_NOW "), 2);
+    EXPECT_GT(Lines(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.

@@ -11,6 +11,7 @@
 
 #include "config/settings.h"
 #include "flight/flight.h"
+#include "freeze/freeze.h"
 #include "heat/aim.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
@@ -19,6 +20,7 @@
 #include "host/safe.h"
 #include "host/text.h"
 #include "senses/lock.h"
+#include "senses/xray.h"
 #include "strength/clap.h"
 #include "strength/combat.h"
 #include "strength/grab.h"
@@ -37,10 +39,10 @@ static void PowerOn(const Frame& f) {
 
 // What the powers hold is released, in this order.
 static void PowerOff(const Frame& f) {
-    // frozen peds released (freeze breath)
+    ReleaseFrozen(f);
     ReleaseGrab(f);
     ReleaseCombo(f);
-    // x-ray off (x-ray)
+    ReleaseXray(f);
     ReleaseFlightAnim(f);
     ReleaseVitals(f);
 }
@@ -158,7 +160,7 @@ void update() {
     PowerMessage(f);
     if (!gSuper) {
         Banner(f);
-        // frozen-ped update (freeze breath)
+        UpdateFrozen(f.now);
         return;
     }
     if (!PlayerExists(f)) return;
@@ -166,7 +168,7 @@ void update() {
     ChooseHeadBone(f);
     PlayerVitals(f);
     DisableJump(f);
-    // frozen-ped update (freeze breath)
+    UpdateFrozen(f.now);
     if (InVehicleOrOnMount(f)) {
         // HUD panel
         return;
@@ -182,6 +184,7 @@ void update() {
     //  3 grab, hold, throw, grab slam
     GrabStep(f);
     //  4 x-ray switch and display
+    XRay(f);
     //  5 run speed on the ground
     RunSpeed(f);
     //  6 target cycling and lock
@@ -191,6 +194,7 @@ void update() {
     //  8 heat vision
     HeatVision(f);
     //  9 freeze breath
+    FreezeBreath(f);
     // 10 thunderclap
     ThunderclapStep(f);
     // 11 leap, ground slam, hero dive

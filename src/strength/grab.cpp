@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "config/settings.h"
+#include "freeze/frozen.h"
 #include "heat/aim.h"
 #include "host/frame.h"
 #include "host/hook.h"
@@ -62,6 +63,8 @@ void TryGrab(int player, V3 origin, V3 dir) {
     }
     gGrabbed = x;
     gGrabType = kind;
+    // A frozen ped is freed first (unpinned, no fall): pinned, it would hang in the air.
+    if (kind == ENTITY_PED) UnpinFrozen(x);
     if (MeleeAnimsOn) PlayAnimOn(player, GrabAnimDict, GrabAnimAtt, 48);
     if (gGrabType == ENTITY_PED) {
         int r = invoke<int>(N_PED_RELATED, x);

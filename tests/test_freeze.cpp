@@ -1,0 +1,704 @@
+// Freeze breath and the frozen-ped list: the cone, the tick, the list and its refresh, the
+// thaw on time and on disappearance, the release at power-off, and the simulated peds that
+// stay put while frozen and fall over when they thaw.
+//
+// Index
+//   Fixture
+//   The frozen-ped list
+//   The breath: key, sound, beam cut, trail and light
+//   The cone
+//   Freezing into the list
+//   The tick
+//   Settings that are not numbers
+//   Frozen peds in the simulated world
+//   Allocation
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cases.h"
+#include "fixture.h"
+#include "host/v3.h"
+#include "freeze/freeze.h"
+#include "recorded.h"
+
+namespace {
+
+// ---- Fixture -----------------------------------------------------------------------------------
+
+constexpr int kF5 = 116, kQ = 81;
+constexpr int kPlayer = 1; // the player's handle in the simulated world
+constexpr float kRad = 0.017453292f;
+
+V3 Plus(V3 a, V3 d, float k) {
+    return {a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
+}
+
+class FreezeTest : public PluginTest {
+  protected:
+    // Loads the plugin with ini and switches the powers on in frame 0, physics on.
+    void Start(const std::string& ini = "") {
+        sim::Options o;
+        o.iniInGame = true;
+        o.iniGame = ini;
+        o.waves = {"vantorex_on", "freeze_breath"};
+        Boot(o);
+        Press(kF5);
+        Run(1);
+        Release(kF5);
+    }
+    // Holds a key for one frame, then one frame with it up; returns the frame of the press.
+    static int Tap(int vk) {
+        Press(vk);
+        Run(1);
+        int f = LastFrame();
+        Release(vk);
+        Run(1);
+        return f;
+    }
+    static Frozen* List() { return &G<Frozen[kFrozenMax]>("gFroz")[0]; }
+    static int Active() {
+        int n = 0;
+        for (int i = 0; i < kFrozenMax; ++i)
+            n += List()[i].active ? 1 : 0;
+        return n;
+    }
+    // Puts ped into slot i as the breath would: pinned in the world, record in use until.
+    static void FreezeInto(int i, int ped, int until) {
+        List()[i] = Frozen{ped, until, 1};
+        sim::W().Find(ped)->pinned = true;
+    }
+    static int Now() { return sim::W().now; }
+    // The breath's mouth: where the cold light of the last frame stands.
+    static V3 Mouth() {
+        for (const sim::LightItem& l : sim::Rec().Last().lights)
+            if (l.c.r == 190 && l.c.g == 225 && l.c.b == 255) return l.pos;
+        ADD_FAILURE() << "no cold light in the last frame";
+        return {};
+    }
+    // Breathes for one frame with no ped about, to find the mouth, and lets the next tick come
+    // at once.
+    V3 FindMouth() {
+        Press(kQ);
+        Run(1);
+        V3 o = Mouth();
+        Release(kQ);
+        Run(1);
+        G<int>("gFrzTick") = 0;
+        return o;
+    }
+    static bool Pinned(int ped) { return sim::W().Find(ped)->pinned; }
+    static int Slot(int ped) {
+        int slot = -1, n = 0;
+        for (int i = 0; i < kFrozenMax; ++i)
+            if (List()[i].active && List()[i].ped == ped) {
+                slot = i;
+                ++n;
+            }
+        EXPECT_LE(n, 1) << "ped " << ped << " twice in the list";
+        return slot;
+    }
+    static int Plays(const std::string& name) {
+        int n = 0;
+        for (const std::string& m : sim::Rec().AllMedia())
+            n += m.rfind("play vx_" + name + "_", 0) == 0;
+        return n;
+    }
+};
+
+// ---- The frozen-ped list -----------------------------------------------------------------------
+
+TEST_F(FreezeTest, ThawsWhenTheTimeIsPastThenLiesAsARagdollFor1500ms) {
+    Start();
+    int ped = sim::W().AddPed({0, 10, 0});
+    int until = Now() + 100;
+    FreezeInto(3, ped, until);
+    // Still frozen while now has not passed until, also in the frame where now equals it.
+    while (Now() <= until) {
+        Run(1);
+        ASSERT_TRUE(List()[3].active) << "frame at " << sim::Rec().Last().now;
+        EXPECT_EQ(sim::Rec().Count(N_PIN, LastFrame()), 0);
+    }
+    Run(1);
+    int f = LastFrame();
+    EXPECT_FALSE(List()[3].active);
+    EXPECT_EQ(List()[3].ped, 0);
+    const sim::NativeCall* pin = LastCall(N_PIN, f);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(ArgI(pin, 0), ped);
+    EXPECT_EQ(ArgI(pin, 1), 0);
+    const sim::NativeCall* rag = LastCall(N_RAGDOLL, f);
+    ASSERT_NE(rag, nullptr);
+    const int want[] = {ped, 1500, 1500, 0, 1, 1, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(ArgI(rag, i), want[i]) << "argument " << i;
+    // Unpin comes before the ragdoll.
+    const auto& calls = sim::Rec().frames[(size_t)f].calls;
+    size_t iPin = 0, iRag = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].hash == N_PIN) iPin = i;
+        if (calls[i].hash == N_RAGDOLL) iRag = i;
+    }
+    EXPECT_LT(iPin, iRag);
+    // The simulated ped fell over and gets up 1500 ms later.
+    sim::Entity* e = sim::W().Find(ped);
+    EXPECT_FALSE(e->pinned);
+    EXPECT_TRUE(e->ragdoll);
+    int fell = sim::Rec().frames[(size_t)f].now;
+    while (Now() < fell + 1500) {
+        EXPECT_TRUE(e->ragdoll);
+        Run(1);
+    }
+    Run(1); // the frame at fell + 1500
+    EXPECT_FALSE(e->ragdoll);
+}
+
+TEST_F(FreezeTest, AVanishedPedIsDroppedWithoutAnyCallOnIt) {
+    Start();
+    int ped = sim::W().AddPed({0, 10, 0});
+    FreezeInto(0, ped, Now() + 60000);
+    Run(1);
+    ASSERT_TRUE(List()[0].active);
+    sim::W().Find(ped)->exists = false;
+    Run(1);
+    int f = LastFrame();
+    EXPECT_FALSE(List()[0].active);
+    EXPECT_EQ(List()[0].ped, 0);
+    EXPECT_EQ(sim::Rec().Count(N_PIN, f), 0);
+    EXPECT_EQ(sim::Rec().Count(N_RAGDOLL, f), 0);
+    EXPECT_EQ(sim::Rec().Count(N_ENTITY_COORDS, f) - 1, 0) << "only the player's position is read";
+}
+
+TEST_F(FreezeTest, FrozenPedsGlowInOrderAndPulseOutOfStep) {
+    Start();
+    int a = sim::W().AddPed({2, 10, 0});
+    int b = sim::W().AddPed({-2, 12, 1});
+    FreezeInto(5, a, Now() + 60000);
+    FreezeInto(9, b, Now() + 60000);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    const float f = (float)fr.now * 0.01f;
+    ASSERT_EQ(fr.markers.size(), 4u);
+    ASSERT_EQ(fr.lights.size(), 2u);
+    struct Want {
+        int slot;
+        V3 pos;
+    };
+    const Want w[] = {{5, {2, 10, 0}}, {9, {-2, 12, 1}}};
+    for (int j = 0; j < 2; ++j) {
+        float k = 0.9f + 0.1f * std::sin((float)w[j].slot + f);
+        const sim::MarkerItem& shell = fr.markers[(size_t)(2 * j)];
+        const sim::MarkerItem& core = fr.markers[(size_t)(2 * j + 1)];
+        EXPECT_EQ(shell.type, 0x50638AB9u);
+        EXPECT_FLOAT_EQ(shell.pos.x, w[j].pos.x);
+        EXPECT_FLOAT_EQ(shell.pos.y, w[j].pos.y);
+        EXPECT_FLOAT_EQ(shell.pos.z, w[j].pos.z + 0.2f);
+        EXPECT_NEAR(shell.size.x, 0.55f * k, 1e-5);
+        EXPECT_EQ(shell.c.r, 180);
+        EXPECT_EQ(shell.c.g, 225);
+        EXPECT_EQ(shell.c.b, 255);
+        EXPECT_EQ(shell.c.a, 45);
+        EXPECT_FLOAT_EQ(core.pos.z, w[j].pos.z + 0.2f);
+        EXPECT_NEAR(core.size.x, 0.3f * k, 1e-5);
+        EXPECT_EQ(core.c.r, 230);
+        EXPECT_EQ(core.c.g, 245);
+        EXPECT_EQ(core.c.b, 255);
+        EXPECT_EQ(core.c.a, 60);
+        const sim::LightItem& l = fr.lights[(size_t)j];
+        EXPECT_FLOAT_EQ(l.pos.z, w[j].pos.z + 0.5f);
+        EXPECT_EQ(l.c.r, 170);
+        EXPECT_EQ(l.c.g, 220);
+        EXPECT_EQ(l.c.b, 255);
+        EXPECT_FLOAT_EQ(l.reach, 2.5f);
+        EXPECT_FLOAT_EQ(l.strength, 0.6f);
+    }
+    EXPECT_NE(fr.markers[0].size.x, fr.markers[2].size.x) << "neighbours pulse out of step";
+}
+
+TEST_F(FreezeTest, TheListIsUpdatedWithThePowersOffAndInAVehicle) {
+    BootWithIni("");
+    int ped = sim::W().AddPed({0, 10, 0});
+    FreezeInto(0, ped, Now() + 50);
+    Run(1); // powers off: the glow shows
+    EXPECT_EQ(sim::Rec().Last().markers.size(), 2u);
+    Run(5); // and the thaw comes on time
+    EXPECT_FALSE(List()[0].active);
+    EXPECT_EQ(CountWith(N_PIN, -1, 0, ped), 1);
+
+    Tap(kF5);
+    ASSERT_TRUE(G<bool>("gSuper"));
+    sim::W().inVehicle = true;
+    FreezeInto(1, ped, Now() + 50);
+    Run(1);
+    EXPECT_EQ(sim::Rec().Last().markers.size(), 2u) << "a vehicle frame updates the list too";
+    Run(5);
+    EXPECT_FALSE(List()[1].active);
+}
+
+TEST_F(FreezeTest, NoPlayerPedNoUpdate) {
+    Start();
+    int ped = sim::W().AddPed({0, 10, 0});
+    FreezeInto(0, ped, Now() + 10);
+    sim::W().Player().exists = false;
+    Run(5);
+    EXPECT_TRUE(List()[0].active) << "a powered frame without a player ends before the list";
+    EXPECT_EQ(sim::Rec().Count(N_PIN), 0);
+}
+
+TEST_F(FreezeTest, PowerOffReleasesEveryRecordInSlotOrderAndOnDoesNotRestore) {
+    Start();
+    int peds[3];
+    const int slots[3] = {30, 2, 17};
+    for (int j = 0; j < 3; ++j) {
+        peds[j] = sim::W().AddPed({(float)j, 10, 0});
+        FreezeInto(slots[j], peds[j], Now() + 60000);
+    }
+    Run(1);
+    int f = Tap(kF5);
+    ASSERT_FALSE(G<bool>("gSuper"));
+    EXPECT_EQ(Active(), 0);
+    std::vector<int> order;
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_PIN, f))
+        order.push_back(ArgI(c, 0));
+    EXPECT_EQ(order, (std::vector<int>{peds[1], peds[2], peds[0]})) << "slots 2, 17, 30";
+    EXPECT_EQ(sim::Rec().Count(N_RAGDOLL, f), 3);
+    for (int p : peds) {
+        EXPECT_FALSE(sim::W().Find(p)->pinned);
+        EXPECT_TRUE(sim::W().Find(p)->ragdoll);
+    }
+    Tap(kF5);
+    Run(2);
+    EXPECT_EQ(Active(), 0);
+}
+
+// ---- The breath: key, sound, beam cut, trail and light ---------------------------------------------
+
+TEST_F(FreezeTest, EachNewPressPlaysTheSoundOnceAndHoldingDoesNotRepeatIt) {
+    Start();
+    Press(kQ);
+    Run(30);
+    EXPECT_EQ(Plays("freeze_breath"), 1);
+    EXPECT_STREQ(*(const char**)sim::PluginSymbol("gMode"), "FREEZE BREATH");
+    Release(kQ);
+    Run(1);
+    EXPECT_EQ(Plays("freeze_breath"), 1);
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(Plays("freeze_breath"), 2);
+}
+
+TEST_F(FreezeTest, APressSeenWhileTheKeyWasUpStillCounts) {
+    // The edge is tested every frame, so a press between two held frames is a new press.
+    Start();
+    Tap(kQ);
+    Tap(kQ);
+    Tap(kQ);
+    EXPECT_EQ(Plays("freeze_breath"), 3);
+}
+
+TEST_F(FreezeTest, BreathCutsAFiringBeamAndKeepsItsRecharge) {
+    constexpr int kE = 69; // the heat key
+    Start("ChargeMs=100\nBeamDurationMs=3000\nBeamCooldownMs=3000\n");
+    Tap(kE);
+    Run(12); // charged: the beams fire
+    int now = sim::W().now;
+    int readyAt = G<int>("gBeamReadyAt");
+    ASSERT_GT(G<int>("gBeamActiveUntil"), now) << "firing";
+    ASSERT_GT(sim::Rec().Count(N_EXPLOSION), 0) << "the beams have ticked";
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(G<int>("gBeamActiveUntil"), 0) << "the breath ends the beam in the frame of the press";
+    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt) << "the recharge is not changed";
+    Release(kQ);
+    int ticked = sim::Rec().Count(N_EXPLOSION);
+    Run(20);
+    EXPECT_EQ(sim::Rec().Count(N_EXPLOSION), ticked) << "no more beam ticks";
+    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt);
+    // A beam that has already ended keeps its stamp.
+    int past = sim::W().now - 100;
+    G<int>("gBeamActiveUntil") = past;
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(G<int>("gBeamActiveUntil"), past);
+}
+
+TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
+    Start();
+    sim::W().camPitch = 10;
+    sim::W().camHeading = 30;
+    Press(kQ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    const V3 o = Mouth();
+    const V3 fwd = sim::W().CamFwd();
+    // The mouth: the head point, 0.18 m along the camera, 0.08 m lower.
+    const V3 head = {0.0f, 0.03f, 1.675f}; // the simulated head bone of a ped facing north
+    EXPECT_NEAR(o.x, head.x + 0.18f * fwd.x, 1e-5);
+    EXPECT_NEAR(o.y, head.y + 0.18f * fwd.y, 1e-5);
+    EXPECT_NEAR(o.z, head.z + 0.18f * fwd.z - 0.08f, 1e-5);
+    ASSERT_EQ(fr.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(fr.lights[0].reach, 6.0f);
+    EXPECT_FLOAT_EQ(fr.lights[0].strength, 1.6f);
+    ASSERT_EQ(fr.markers.size(), 15u); // ten puffs, five cores
+    size_t m = 0;
+    for (int i = 0; i < 10; ++i) {
+        float r = 16.0f / 10.0f * (float)i + 0.8f, sz = 0.13f * r + 0.14f;
+        V3 q = Plus(o, fwd, r);
+        int w = fr.now / 40 + 17 * i;
+        V3 p{q.x + std::sin(1.3f * (float)w) * sz * 0.35f, q.y, q.z + std::cos(1.7f * (float)w) * sz * 0.35f};
+        const sim::MarkerItem& puff = fr.markers[m++];
+        EXPECT_NEAR(puff.pos.x, p.x, 1e-4) << i;
+        EXPECT_NEAR(puff.pos.y, p.y, 1e-4) << i;
+        EXPECT_NEAR(puff.pos.z, p.z, 1e-4) << i;
+        EXPECT_NEAR(puff.size.x, sz, 1e-5) << i;
+        EXPECT_EQ(puff.c.r, 205);
+        EXPECT_EQ(puff.c.g, 235);
+        EXPECT_EQ(puff.c.b, 255);
+        EXPECT_EQ(puff.c.a, 150 - 11 * i) << i;
+        if (i % 2 == 0) {
+            const sim::MarkerItem& core = fr.markers[m++];
+            EXPECT_FLOAT_EQ(core.pos.x, puff.pos.x);
+            EXPECT_NEAR(core.size.x, 0.5f * sz, 1e-5) << i;
+            EXPECT_EQ(core.c.r, 255);
+            EXPECT_EQ(core.c.a, 120 - 10 * i) << i;
+        }
+    }
+}
+
+TEST_F(FreezeTest, ReleasingTheKeyStopsTrailLightAndTicksAtOnceButFrozenPedsStay) {
+    Start();
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    ASSERT_TRUE(Pinned(ped));
+    Release(kQ);
+    Run(1);
+    const sim::FrameRec& fr = sim::Rec().Last();
+    EXPECT_EQ(fr.markers.size(), 2u) << "only the frozen ped's glow";
+    EXPECT_EQ(fr.lights.size(), 1u);
+    Run(40);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, -1, 0, ped), 1);
+    EXPECT_TRUE(Pinned(ped));
+    EXPECT_GE(Slot(ped), 0);
+}
+
+// ---- The cone ----------------------------------------------------------------------------------
+
+struct ConeCase {
+    const char* what;
+    float yawDeg, pitchDeg, dist; // from the mouth, turned from the camera direction
+    bool frozen;
+};
+VX_CASE_PRINTER(ConeCase)
+
+class Cone : public FreezeTest, public ::testing::WithParamInterface<ConeCase> {};
+
+TEST_P(Cone, IsThreeDimensionalAndStartsAtTheMouth) {
+    const ConeCase& c = GetParam();
+    Start();
+    sim::W().physics = false;
+    sim::W().camHeading = 40; // the cone follows the camera, not the world axes
+    V3 o = FindMouth();
+    // The camera direction turned by yaw about the vertical and by pitch upwards.
+    float h = (40 + c.yawDeg) * kRad, pt = c.pitchDeg * kRad;
+    V3 dir{-std::sin(h) * std::cos(pt), std::cos(h) * std::cos(pt), std::sin(pt)};
+    int ped = sim::W().AddPed(Plus(o, dir, c.dist));
+    int other = sim::W().AddPed(Plus(o, sim::W().CamFwd(), 5)); // always in the cone
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(Pinned(ped), c.frozen);
+    EXPECT_EQ(Slot(ped) >= 0, c.frozen);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), c.frozen ? 1 : 0);
+    EXPECT_TRUE(Pinned(other));
+}
+
+// FreezeRange 16, FreezeAngleDeg 25.
+INSTANTIATE_TEST_SUITE_P(
+    Freeze, Cone,
+    ::testing::Values(
+        ConeCase{"straight ahead", 0, 0, 8, true}, ConeCase{"0.2 m from the mouth", 0, 0, 0.2f, false},
+        ConeCase{"0.31 m from the mouth", 0, 0, 0.31f, true}, ConeCase{"15.9 m", 0, 0, 15.9f, true},
+        ConeCase{"16.5 m", 0, 0, 16.5f, false}, ConeCase{"24 degrees aside", 24, 0, 8, true},
+        ConeCase{"26 degrees aside", 26, 0, 8, false}, ConeCase{"24 degrees the other side", -24, 0, 8, true},
+        ConeCase{"24 degrees above", 0, 24, 8, true}, ConeCase{"26 degrees above", 0, 26, 8, false},
+        ConeCase{"24 degrees below", 0, -24, 8, true}, ConeCase{"26 degrees below", 0, -26, 8, false},
+        ConeCase{"behind", 180, 0, 4, false}),
+    VX_CASE_NAMES);
+
+TEST_F(FreezeTest, ThePlayerAndDeadPedsAreLeftAlone) {
+    Start();
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int dead = sim::W().AddPed(Plus(o, {0, 1, 0}, 5));
+    sim::W().Find(dead)->dead = true;
+    int alive = sim::W().AddPed(Plus(o, {0, 1, 0}, 7));
+    Press(kQ);
+    Run(1);
+    EXPECT_FALSE(Pinned(dead));
+    EXPECT_FALSE(Pinned(kPlayer));
+    EXPECT_TRUE(Pinned(alive));
+    EXPECT_EQ(Active(), 1);
+}
+
+// ---- Freezing into the list --------------------------------------------------------------------
+
+TEST_F(FreezeTest, FreezingClearsTasksPinsAndFillsTheFirstFreeSlot) {
+    Start("FreezeMs=6000\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    List()[0] = Frozen{999, 0, 0}; // a free record keeps no meaning
+    List()[1] = Frozen{0, 0, 1};   // in use (a ped that is gone): skipped, then dropped
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_EQ(Slot(ped), 0);
+    EXPECT_EQ(List()[0].until, sim::Rec().frames[(size_t)f].now + 6000);
+    const sim::NativeCall* clear = LastCall(N_CLEAR_TASKS_NOW, f);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(ArgI(clear, 0), ped);
+    EXPECT_EQ(ArgI(clear, 1), 0);
+    EXPECT_EQ(ArgI(clear, 2), 1);
+    const sim::NativeCall* pin = LastCall(N_PIN, f);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(ArgI(pin, 0), ped);
+    EXPECT_EQ(ArgI(pin, 1), 1);
+}
+
+TEST_F(FreezeTest, APedStillInTheConeIsRefreshedNeverListedTwice) {
+    Start("FreezeMs=6000\nFreezeTickMs=250\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int slot = Slot(ped);
+    ASSERT_GE(slot, 0);
+    int ticks = 1;
+    for (int i = 0; i < 100; ++i) {
+        int before = G<int>("gFrzTick");
+        Run(1);
+        if (sim::Rec().Last().now >= before) {
+            ++ticks;
+            EXPECT_EQ(List()[slot].until, sim::Rec().Last().now + 6000);
+        }
+        EXPECT_EQ(Slot(ped), slot);
+        EXPECT_EQ(Active(), 1);
+    }
+    EXPECT_GE(ticks, 6);
+    EXPECT_EQ(sim::Rec().Count(N_PIN), 1) << "pinned once";
+    EXPECT_EQ(CountWith(N_CLEAR_TASKS_NOW, -1, 0, ped), 1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, -1, 0, ped), ticks) << "damaged on every tick";
+}
+
+TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
+    Start("FreezeDmg=8\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    std::vector<int> peds;
+    for (int i = 0; i < 33; ++i) // a row of 33 along the camera direction, 0.3 m apart
+        peds.push_back(sim::W().AddPed(Plus(o, {0, 1, 0}, 4.0f + 0.3f * (float)i)));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    EXPECT_EQ(Active(), 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(Slot(peds[(size_t)i]), i) << "slot order is list order";
+    int last = peds.back();
+    EXPECT_FALSE(Pinned(last));
+    EXPECT_EQ(Slot(last), -1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, f, 0, last), 1);
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 33);
+    // The ring of 24 numbers holds the last 24 pushes; the last is the unfrozen ped's.
+    const int idx = G<int>("gNumIdx");
+    struct Num {
+        float x, y, z;
+        int value, born;
+        bool active;
+    };
+    const Num& n = (&G<Num[24]>("gNums")[0])[(idx + 23) % 24];
+    const V3 p = sim::W().Find(last)->pos;
+    EXPECT_TRUE(n.active);
+    EXPECT_FLOAT_EQ(n.x, p.x);
+    EXPECT_FLOAT_EQ(n.y, p.y);
+    EXPECT_FLOAT_EQ(n.z, p.z);
+    EXPECT_EQ(n.value, 8);
+    EXPECT_EQ(n.born, sim::Rec().frames[(size_t)f].now);
+}
+
+struct DamageCase {
+    const char* what;
+    int dmg;
+    bool damaged;
+};
+VX_CASE_PRINTER(DamageCase)
+
+class Damage : public FreezeTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damage, AndANumberOnEveryTickWhateverFreezeDmg) {
+    const DamageCase& c = GetParam();
+    Start("FreezeDmg=" + std::to_string(c.dmg) + "\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int f = LastFrame();
+    const sim::NativeCall* d = LastCall(N_DAMAGE_PED, f);
+    if (c.damaged) {
+        ASSERT_NE(d, nullptr);
+        const int want[] = {ped, c.dmg, 1, 0, kPlayer}; // the player as attacker
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(ArgI(d, i), want[i]) << "argument " << i;
+    } else {
+        EXPECT_EQ(d, nullptr);
+    }
+    // The number is drawn by the damage-number section of the same frame.
+    EXPECT_TRUE(sim::Rec().Drew("+" + std::to_string(c.dmg), f));
+    EXPECT_TRUE(Pinned(ped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Freeze, Damage,
+                         ::testing::Values(DamageCase{"the default 8", 8, true}, DamageCase{"1", 1, true},
+                                           DamageCase{"0 shows +0", 0, false},
+                                           DamageCase{"a negative one", -5, false}),
+                         VX_CASE_NAMES);
+
+// ---- The tick ------------------------------------------------------------------------------------
+
+TEST_F(FreezeTest, ReleasingAndPressingAgainDoesNotTickEarly) {
+    Start("FreezeTickMs=250\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    int first = sim::Rec().Last().now;
+    EXPECT_EQ(G<int>("gFrzTick"), first + 250);
+    Release(kQ);
+    Run(2);
+    Press(kQ);
+    std::vector<int> ticks;
+    for (int i = 0; i < 40; ++i) {
+        Run(1);
+        if (CountWith(N_DAMAGE_PED, LastFrame(), 0, ped)) ticks.push_back(sim::Rec().Last().now);
+    }
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_GE(ticks[0], first + 250) << "the new press did not tick early";
+    EXPECT_LT(ticks[0], first + 250 + 16);
+    EXPECT_GE(ticks[1] - ticks[0], 250);
+}
+
+TEST_F(FreezeTest, AfterAPauseTheFirstHeldFrameTicksAtOnce) {
+    Start("FreezeTickMs=250\n");
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    Run(40); // the tick time has long passed
+    int ped = sim::W().AddPed(Plus(o, {0, 1, 0}, 6));
+    Press(kQ);
+    Run(1);
+    EXPECT_EQ(CountWith(N_DAMAGE_PED, LastFrame(), 0, ped), 1);
+}
+
+// ---- Settings that are not numbers ---------------------------------------------------------------
+
+struct NumberCase {
+    const char* what;
+    float range, angle;
+    bool freezes;
+};
+VX_CASE_PRINTER(NumberCase)
+
+class NotANumber : public FreezeTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NotANumber, ARangeOrAngleThatIsNotAFiniteNumberFreezesNobody) {
+    const NumberCase& c = GetParam();
+    Start();
+    sim::W().physics = false;
+    V3 o = FindMouth();
+    // Set in memory: the settings reader refuses such values in the file.
+    G<float>("FreezeRange") = c.range;
+    G<float>("FreezeAngleDeg") = c.angle;
+    // Peds straight ahead, near and far, and all around.
+    for (int i = 0; i < 6; ++i)
+        sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));
+    for (int i = 0; i < 8; ++i)
+        sim::W().AddPed(Plus(o, {std::sin((float)i), std::cos((float)i), 0}, 3.0f + 2.0f * (float)i));
+    Press(kQ);
+    Run(20);
+    EXPECT_EQ(Active() > 0, c.freezes);
+    EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED) > 0, c.freezes);
+    EXPECT_EQ(sim::Rec().Count(N_PIN) > 0, c.freezes);
+    for (const sim::FrameRec& fr : sim::Rec().frames)
+        for (const sim::NativeCall& call : fr.calls)
+            ASSERT_EQ(NonFiniteFloatArgument(call), "") << "frame " << fr.index;
+}
+
+const float kNan = std::nanf(""), kInf = INFINITY;
+INSTANTIATE_TEST_SUITE_P(Freeze, NotANumber,
+                         ::testing::Values(NumberCase{"the defaults", 16, 25, true},
+                                           NumberCase{"range NaN", kNan, 25, false},
+                                           NumberCase{"range infinite", kInf, 25, false},
+                                           NumberCase{"range minus infinite", -kInf, 25, false},
+                                           NumberCase{"angle NaN", 16, kNan, false},
+                                           NumberCase{"angle infinite", 16, kInf, false},
+                                           NumberCase{"angle minus infinite", 16, -kInf, false}),
+                         VX_CASE_NAMES);
+
+// ---- Frozen peds in the simulated world -------------------------------------------------------------
+
+TEST_F(FreezeTest, AFrozenPedStaysPutThenThawsAndFallsOver) {
+    Start("FreezeMs=500\n");
+    int ped = sim::W().AddPed({0, 8, 0});
+    Run(2);
+    Press(kQ);
+    Run(1);
+    Release(kQ);
+    int frozeAt = sim::Rec().Last().now;
+    ASSERT_TRUE(Pinned(ped));
+    // Shoved and lifted, it does not move while pinned.
+    sim::Entity* e = sim::W().Find(ped);
+    e->pos.z = 1.0f;
+    e->vel = {6, 0, 3};
+    Run(10);
+    EXPECT_FLOAT_EQ(e->pos.x, 0);
+    EXPECT_FLOAT_EQ(e->pos.y, 8);
+    EXPECT_FLOAT_EQ(e->pos.z, 1.0f);
+    EXPECT_FALSE(e->ragdoll);
+    while (Now() <= frozeAt + 500)
+        Run(1);
+    EXPECT_TRUE(Pinned(ped)) << "not past its time yet";
+    Run(1);
+    EXPECT_FALSE(Pinned(ped));
+    EXPECT_TRUE(e->ragdoll);
+    Run(60);
+    EXPECT_FLOAT_EQ(e->pos.z, 0) << "fell to the ground";
+    Run(60);
+    EXPECT_FALSE(e->ragdoll) << "up again after 1500 ms";
+    EXPECT_FALSE(e->dead);
+}
+
+// ---- Allocation ----------------------------------------------------------------------------------
+
+TEST_F(FreezeTest, BreathingAndThawingAllocateNothing) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    Start("FreezeMs=300\n");
+    for (int i = 0; i < 40; ++i)
+        sim::W().AddPed({(float)(i % 8) - 4.0f, 5.0f + (float)(i / 8), 0});
+    Run(2);
+    sim::CountPluginAllocs(true);
+    Press(kQ);
+    Run(30);
+    Release(kQ);
+    Run(40);
+    Tap(kF5);
+    long allocs = sim::PluginAllocs();
+    sim::CountPluginAllocs(false);
+    EXPECT_EQ(allocs, 0);
+    EXPECT_GT(sim::Rec().Count(N_PIN), 32);
+}
+
+} // namespace
