@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Who may include what (ARCHITECTURE.md): scans the #include "..." lines under a source tree
 # (default: src/) and fails on
-#   - an include of a higher layer (host seam and maths, config, ui, the powers, the driver),
+#   - an include of a higher layer (host seam and maths, config, ui, the powers, the HUD, the driver),
 #   - an include of another folder's internal header (FOLDER/internal.h),
 #   - an include that is not a file of the tree, or a file in a folder of no layer,
 #   - a cycle of includes between folders.
@@ -38,9 +38,10 @@ awk -v files="$list" '
     rank["ui"] = 2
     rank["flight"] = 3; rank["heat"] = 3; rank["freeze"] = 3; rank["strength"] = 3; rank["senses"] = 3
     rank["aim"] = 3; rank["frozen"] = 3
-    rank["driver"] = 4
+    rank["hud"] = 4
+    rank["driver"] = 5
     name[0] = "host seam and maths"; name[1] = "config"; name[2] = "ui"; name[3] = "powers"
-    name[4] = "driver"
+    name[4] = "hud"; name[5] = "driver"
     while ((getline f < files) > 0) {
       exists[f] = 1
       if (f !~ /\//) { printf "FAIL: %s is in no folder\n", f; bad = 1; continue }

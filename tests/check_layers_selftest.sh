@@ -10,7 +10,7 @@ status=0
 # A tree of the real shape; $1 names the case, the rest are "FILE:INCLUDE" lines to add.
 tree() {
   local dir="$tmp/$1"; shift
-  mkdir -p "$dir"/{host,config,ui,flight,heat,senses}
+  mkdir -p "$dir"/{host,config,ui,flight,heat,senses,hud}
   printf '#pragma once\n' >"$dir/host/hook.h"
   printf '#include "host/hook.h"\n' >"$dir/config/settings.h"
   printf '#include "config/settings.h"\n' >"$dir/ui/draw.h"
@@ -20,7 +20,8 @@ tree() {
   printf '#pragma once\n' >"$dir/heat/aim.h"
   printf '#pragma once\n' >"$dir/heat/heatvision.h"
   printf '#pragma once\n' >"$dir/senses/lock.h"
-  printf '#include "flight/flight.h"\n#include "heat/aim.h"\n' >"$dir/host/driver.cpp"
+  printf '#include "flight/flight.h"\n' >"$dir/hud/hud.cpp"
+  printf '#include "flight/flight.h"\n#include "heat/aim.h"\n#include "hud/hud.cpp"\n' >"$dir/host/driver.cpp"
   local add
   for add in "$@"; do
     printf '#include "%s"\n' "${add#*:}" >>"$dir/${add%%:*}"
@@ -57,6 +58,8 @@ expect aim-shared pass "no folder cycles" \
   "heat/heatvision.h:senses/lock.h" "senses/lock.h:heat/aim.h"
 expect cycle-through-heat fail "include cycle between folders: heat -> senses" \
   "heat/heatvision.h:senses/lock.h" "senses/lock.h:heat/heatvision.h"
+expect power-includes-hud fail "flight/flight.h:2 includes hud/hud.cpp: hud (hud) is above flight (powers)" \
+  "flight/flight.h:hud/hud.cpp"
 expect outside fail "includes sim/sim.h, which is not a file of the source tree" \
   "ui/draw.h:sim/sim.h"
 exit $status

@@ -1275,7 +1275,8 @@ TEST_P(Regen, HealthRegeneratesInWholePoints) {
             writes.push_back(ArgI(w, 1));
         }
     }
-    EXPECT_EQ(reads, c.reads);
+    // Besides the vitals' reads, the status panel reads the health once in every frame.
+    EXPECT_EQ(reads - c.frames, c.reads);
     EXPECT_EQ(writes, c.writes);
 }
 

@@ -21,6 +21,14 @@ std::vector<std::string> TextsIn(int f) {
     return out;
 }
 
+// Texts drawn in frame f outside the status panel (the column at x 0.02), in order.
+std::vector<std::string> TextsOutsidePanel(int f) {
+    std::vector<std::string> out;
+    for (const sim::TextItem& t : sim::Rec().frames[(size_t)f].texts)
+        if (t.x != 0.02f) out.push_back(t.text);
+    return out;
+}
+
 bool Called(uint64_t hash, int f) {
     return sim::Rec().Count(hash, f) > 0;
 }
@@ -318,9 +326,11 @@ TEST_F(FrameTest, F11TogglesBeamDiagnosticsSilently) {
     Run(160); // the power message is gone
     Tap(F11);
     EXPECT_TRUE(G<bool>("gBeamDiag"));
-    EXPECT_TRUE(TextsIn(LastFrame()).empty());
+    EXPECT_TRUE(TextsOutsidePanel(LastFrame()).empty()) << "no message";
+    EXPECT_TRUE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame())) << "the panel's diagnostics";
     Tap(F11);
     EXPECT_FALSE(G<bool>("gBeamDiag"));
+    EXPECT_FALSE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame()));
 }
 
 TEST_F(FrameTest, SameKeyForPowerAndDebugOnlyFirstCallSeesThePress) {

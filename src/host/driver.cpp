@@ -19,6 +19,7 @@
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
+#include "hud/hud.h"
 #include "senses/lock.h"
 #include "senses/xray.h"
 #include "strength/clap.h"
@@ -170,7 +171,7 @@ void update() {
     DisableJump(f);
     UpdateFrozen(f.now);
     if (InVehicleOrOnMount(f)) {
-        // HUD panel
+        DrawHud(f.playerPed);
         return;
     }
     ReadContext(f);
@@ -204,6 +205,7 @@ void update() {
     // 13 landing rule
     LandingRule(f);
     // 14 HUD panel
+    DrawHud(f.playerPed);
     // 15 damage numbers
     DamageNumbers(f);
 }

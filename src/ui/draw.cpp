@@ -21,8 +21,11 @@ void RectPx(float x, float y, float size, int r, int g, int b, int a) {
 }
 
 bool ProjOK(V3 p, float* sx, float* sy) {
-    if (Dot(Sub(p, gCamPos), gCamFwd) <= 0.2f) return false;
-    return invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy) != 0;
+    // Accepted only when the test compares true: a point that is not a finite number is not
+    // drawable, and never reaches the native.
+    if (!Finite(p) || !(Dot(Sub(p, gCamPos), gCamFwd) > 0.2f)) return false;
+    if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy)) return false;
+    return std::isfinite(*sx) && std::isfinite(*sy); // a projection the game got wrong
 }
 
 void SpriteWorld(const char* name, V3 p, float w, float h, int a) {
