@@ -52,6 +52,12 @@ done < "$tmp/keys.txt"
 for text in "ScriptHookRDR2.dll" "VantorexRDR_diag.txt" "vantorex-ini check" "INI LOADED"; do
   grep -qF -- "$text" <<<"$readme" || fail "README.txt does not mention $text"
 done
+# Every power, and the panel, has its paragraph; none is promised for later.
+for text in "  Flight (" "  Heat vision (" "  Freeze breath (" "  Super strength (" "  Grab and throw (" \
+            "  Thunderclap (" "  X-ray vision (" "The panel on the left"; do
+  grep -qF -- "$text" <<<"$readme" || fail "README.txt has no paragraph starting '$text'"
+done
+if grep -qiE 'later version|not yet|do nothing yet' <<<"$readme"; then fail "README.txt still promises a power for later"; fi
 
 # vantorex-ini.exe runs on a player's machine as it is: no MinGW runtime DLLs.
 dlls=$(x86_64-w64-mingw32-objdump -p "$pkg/vantorex-ini.exe" | sed -n 's/^\s*DLL Name: //p')
