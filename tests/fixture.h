@@ -59,4 +59,21 @@ class PluginTest : public ::testing::Test {
     static void Release(int vk) { sim::W().keys[vk] = false; }
     static void Run(int n = 1) { ASSERT_TRUE(sim::Frames(n)) << sim::Failure(); }
     static int LastFrame() { return (int)sim::Rec().frames.size() - 1; }
+
+    // Holds a key for one frame, then runs one frame with it up; returns the frame of the press.
+    static int Tap(int vk) {
+        Press(vk);
+        Run(1);
+        int f = LastFrame();
+        Release(vk);
+        Run(1);
+        return f;
+    }
+    // How many times the wave file of a sound was started in the whole run.
+    static int Plays(const std::string& name) {
+        int n = 0;
+        for (const std::string& m : sim::Rec().AllMedia())
+            n += m.rfind("play vx_" + name + "_", 0) == 0;
+        return n;
+    }
 };

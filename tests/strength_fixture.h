@@ -35,15 +35,6 @@ class StrengthFixture : public PluginTest {
         }
     }
 
-    // Presses a key for one frame and releases it in the next; returns the frame of the press.
-    int Tap(int vk) {
-        Press(vk);
-        Run(1);
-        int f = LastFrame();
-        Release(vk);
-        Run(1);
-        return f;
-    }
 
     // One frame with the attack input held; returns it.
     int Attack() {

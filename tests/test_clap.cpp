@@ -34,14 +34,6 @@ class ClapTest : public PluginTest {
         ASSERT_TRUE(G<bool>("gSuper"));
         Run(4); // the clap dictionary, requested every frame, is loaded by now
     }
-    int Tap(int vk) {
-        Press(vk);
-        Run(1);
-        int f = LastFrame();
-        Release(vk);
-        Run(1);
-        return f;
-    }
     // Frames in which the blast fired (the "clap_snap" wave was played).
     static std::vector<int> BlastFrames() {
         std::vector<int> out;

@@ -53,7 +53,7 @@ class FlightTest : public PluginTest {
         Release(kF5);
     }
     // Holds a key for exactly one frame.
-    static void Tap(int vk) {
+    static void PressOneFrame(int vk) {
         Press(vk);
         Run(1);
         Release(vk);
@@ -150,7 +150,7 @@ TEST_F(FlightTest, TakeOffFromTheGroundRisesAtLeast10WhileTheHorizontalTargetGro
 TEST_F(FlightTest, TakeOffTurnsTheBodyFromTheCameraAndHidesTheCompanion) {
     Start("", 0);
     sim::W().camHeading = 30;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     int f = LastFrame();
     // clear at once, turn to the camera heading + FlightYawOffset (210 -> -150), flags on
     auto clear = sim::Rec().Calls(N_CLEAR_TASKS_NOW, f);
@@ -250,11 +250,11 @@ TEST_P(DoubleTap, SecondTapCloserThanDoubleTapMsDrops) {
     const TapCase& c = GetParam();
     Start("", c.z);
     sim::W().frameTime = 0.01f; // 10 ms frames
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     int first = LastFrame();
     ASSERT_TRUE(Sent(first));
     Run(c.gapMs / 10 - 1);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     int second = LastFrame();
     ASSERT_EQ(Now(second) - Now(first), c.gapMs);
     Run(1);
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlightTest, LandsAfterMoreThan500msLowAndSlowButNotInTheTakeOffWindow) {
     Start("", 1.0f);
     sim::W().frameTime = 0.02f; // 20 ms frames: exactly 500 ms is a frame too
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     const int t0 = Now(LastFrame());
     Run(60);
     int landing = FirstLeft(1);
@@ -305,10 +305,10 @@ TEST_F(FlightTest, LandsAfterMoreThan500msLowAndSlowButNotInTheTakeOffWindow) {
 
 TEST_F(FlightTest, AscendKeyRestartsTheLandingCount) {
     Start("", 1.0f);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     const int t0 = Now(LastFrame());
     Run(46); // low since t0 + 432, 320 ms of it so far
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     const int press = Now(LastFrame());
     ASSERT_EQ(press, t0 + 752); // far from the first tap: not a double tap
     Run(60);
@@ -329,7 +329,7 @@ class LandingSpeed : public FlightTest, public ::testing::WithParamInterface<Sin
 TEST_P(LandingSpeed, SlowOrSinkingFastLands) {
     const SinkCase& c = GetParam();
     Start("", 1.0f);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     for (int k : c.keys)
         Press(k);
     Run(120);
@@ -347,19 +347,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandingSpeed,
 // With BoostMult 1, no ramp and AccelRate 1, W asks for 38 * (1 + stack) m/s forward.
 TEST_F(FlightTest, BoostTapsInTheAirStackUpToFourAndDrain) {
     Start("AccelRate=1\nRampPeak=1\nBoostMult=1\n", 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Press(kW);
     Run(1);
     EXPECT_FLOAT_EQ(SentOrFail(LastFrame()).y, 38);
     auto stack = [&] { return SentOrFail(LastFrame()).y / 38 - 1; };
 
-    Tap(kShift); // +0.6, less this frame's drain of 0.3 * 0.016
+    PressOneFrame(kShift); // +0.6, less this frame's drain of 0.3 * 0.016
     EXPECT_NEAR(stack(), 0.6f - 0.0048f, 1e-4);
     for (int i = 0; i < 8; ++i) {
-        Tap(kShift);
+        PressOneFrame(kShift);
         Run(1);
     }
-    Tap(kShift);
+    PressOneFrame(kShift);
     EXPECT_NEAR(stack(), 4.0f - 0.0048f, 1e-4); // capped at 4.0 before the drain
     float before = stack();
     Run(125); // two seconds
@@ -367,13 +367,13 @@ TEST_F(FlightTest, BoostTapsInTheAirStackUpToFourAndDrain) {
 
     // Down on foot (double tap) empties it; a new flight starts at 38.
     Release(kW);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(1);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     ASSERT_TRUE(Left(LastFrame()));
     Run(30);
     Press(kW);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     EXPECT_FLOAT_EQ(SentOrFail(LastFrame()).y, 38);
 }
 
@@ -390,7 +390,7 @@ class ThrustRamp : public FlightTest, public ::testing::WithParamInterface<RampC
 TEST_P(ThrustRamp, ForwardSpeedAfterHeldThrust) {
     const RampCase& c = GetParam();
     Start("AccelRate=1\n" + c.ini, 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Press(kW);
     Run(c.frames);
     EXPECT_NEAR(SentOrFail(LastFrame()).y, c.y, 0.01f);
@@ -409,7 +409,7 @@ TEST_F(FlightTest, KeysSteerAlongTheCamera) {
     Start("AccelRate=1\nRampPeak=1\n", 10);
     sim::W().camHeading = 90; // looking along -x; right is +y
     sim::W().camPitch = 30;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     struct Row {
         std::vector<int> keys;
         Vel v;
@@ -464,7 +464,7 @@ TEST_F(FlightTest, HoverHoldsTheHeightOfTheReleaseWithASmallBob) {
 // back the held height.
 TEST_F(FlightTest, HeldHeightNeverBelowOneAndAHalfMetresAboveTheGround) {
     Start("AccelRate=1\nHoverDamp=0\n", 12);
-    Tap(kSpace); // the release height: 12
+    PressOneFrame(kSpace); // the release height: 12
     sim::W().Player().pos.z = 14;
     Run(2);
     auto held = [&] { return 14 + (SentOrFail(LastFrame()).z - Bob(LastFrame())) / 3.5f; };
@@ -480,7 +480,7 @@ TEST_F(FlightTest, HeldHeightNeverBelowOneAndAHalfMetresAboveTheGround) {
 // + bob; with AccelRate 1 the last vertical speed is the last one sent.
 TEST_F(FlightTest, HoverSpringPullsToTheHeldHeightAndDamps) {
     Start("AccelRate=1\n", 12);
-    Tap(kSpace); // held height 12
+    PressOneFrame(kSpace); // held height 12
     sim::W().Player().pos.z = 14;
     Run(3);
     for (int f = LastFrame() - 2; f <= LastFrame(); ++f) {
@@ -501,7 +501,7 @@ class HeightBand : public FlightTest, public ::testing::WithParamInterface<BandC
 TEST_P(HeightBand, NeitherHoverNorLandingBetweenOneAndAHalfAndTwoMetres) {
     const BandCase& c = GetParam();
     Start("", c.z);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(130); // two seconds past the take-off window
     EXPECT_EQ(FirstLeft(1) != -1, c.lands);
     if (c.lands) return;
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeightBand,
 // W: 38 m/s; S: 26.6 m/s (above the re-arm fractions of 30); nothing held: hover, ~0 m/s.
 TEST_F(FlightTest, BoomSoundAndVisualBoomFireOnceAndReArmBelowTheirFractions) {
     Start("AccelRate=1\nRampPeak=1\nSonicBoomSpeed=30\nBoomSpeed=30\nCamShake=2\n", 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     struct Step {
         int key; // 0 for none
         int frames;
@@ -567,7 +567,7 @@ TEST_F(FlightTest, BoomSoundAndVisualBoomFireOnceAndReArmBelowTheirFractions) {
 
 TEST_F(FlightTest, NoBoomSoundWhenSonicBoomSpeedIsNotPositive) {
     Start("AccelRate=1\nSonicBoomSpeed=0\nBoomSpeed=30\n", 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Press(kW);
     Run(20);
     int sounds = 0, markers = 0, shakes = 0;
@@ -638,7 +638,7 @@ TEST_F(FlightTest, ModeLabel) {
     };
     Run(1);
     EXPECT_STREQ(Mode(), "GROUND"); // on foot, even in the air
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     EXPECT_STREQ(Mode(), "FLIGHT"); // the ascend key thrusts
     for (const Row& r : {Row{{}, "HOVER"}, Row{{kW}, "FLIGHT"}, Row{{kShift}, "BOOST"}, Row{{kCtrl}, "HOVER"},
                          Row{{kQ, kW}, "FREEZE BREATH"} /* the breath keeps its own label */}) {
@@ -650,7 +650,7 @@ TEST_F(FlightTest, ModeLabel) {
             Release(k);
     }
     // A stack above 0.1 stays a boost after the key is let go.
-    Tap(kShift);
+    PressOneFrame(kShift);
     Press(kW);
     Run(1);
     EXPECT_STREQ(Mode(), "BOOST");
@@ -669,7 +669,7 @@ class BoostAir : public FlightTest, public ::testing::WithParamInterface<BoostCa
 TEST_P(BoostAir, BoostNeedsTheAir) {
     const BoostCase& c = GetParam();
     Start("AccelRate=1\nRampPeak=1\n", c.z);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(30); // past the take-off window
     Press(kShift);
     Run(1);
@@ -762,9 +762,9 @@ TEST_F(FlightTest, GroundStopsAFallAfterADrop) {
     Run(5);
     float top = sim::W().Player().pos.z;
     ASSERT_GT(top, 8);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(1);
-    Tap(kSpace); // a double tap: the game's own fall
+    PressOneFrame(kSpace); // a double tap: the game's own fall
     ASSERT_NE(FirstLeft(LastFrame() - 1), -1);
     Run(60);
     EXPECT_LT(sim::W().Player().pos.z, top - 2); // gravity
@@ -787,15 +787,15 @@ TEST_F(FlightTest, AFlightAllocatesNothing) {
     Run(30); // hover
     Press(kW);
     for (int i = 0; i < 3; ++i) { // boost taps, booms, the flight pose
-        Tap(kShift);
+        PressOneFrame(kShift);
         Run(10);
     }
     Run(40);
     Release(kW);
     Run(60);
-    Tap(kSpace); // double-tap drop
+    PressOneFrame(kSpace); // double-tap drop
     Run(1);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(10);
     Press(kCtrl); // flight again, down to a landing
     Run(120);
@@ -839,7 +839,7 @@ TEST_F(FlightTest, ExtremeSettingsStayDefined) {
         if (rot) EXPECT_TRUE(ArgF(rot, 3) >= -180 && ArgF(rot, 3) <= 180);
     }
     // Any two taps are a double tap now, however far apart.
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     EXPECT_TRUE(Left(LastFrame()));
 }
 
@@ -896,7 +896,7 @@ TEST_P(Heading, BodyHeadingFromTheCamera) {
     Start(c.ini, 10);
     sim::W().animLoadFrames = 0;
     sim::W().camHeading = c.camHeading;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(2);
     const sim::NativeCall* rot = LastCall(N_SET_ROTATION, LastFrame());
     ASSERT_NE(rot, nullptr);
@@ -926,7 +926,7 @@ class Bank : public FlightTest, public ::testing::WithParamInterface<BankCase> {
 TEST_P(Bank, RollFromTheCameraTurn) {
     const BankCase& c = GetParam();
     Start("FlightAnimOn=0\n" + c.ini, 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Press(kW);
     sim::W().camHeading = c.from;
     Run(1);
@@ -950,7 +950,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Bank,
 
 TEST_F(FlightTest, NoBankWithoutThrust) {
     Start("FlightAnimOn=0\n", 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     sim::W().camHeading = 5;
     Run(1);
     EXPECT_FLOAT_EQ(ArgF(LastCall(N_SET_ROTATION, LastFrame()), 2), 0);
@@ -969,7 +969,7 @@ class Lean : public FlightTest, public ::testing::WithParamInterface<LeanCase> {
 TEST_P(Lean, PitchEasesToTheLeanOfTheSpeed) {
     const LeanCase& c = GetParam();
     Start("FlightAnimOn=0\nAccelRate=1\nRampPeak=1\n" + c.ini, 10);
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(30); // the pitch eases back to 0 after the take-off's climb
     if (c.thrust) Press(kW);
     float p0 = ArgF(LastCall(N_SET_ROTATION, LastFrame()), 1);
@@ -996,7 +996,7 @@ TEST_F(FlightTest, PrevYawIsKeptOnFootToo) {
     Run(3); // on foot
     sim::W().camHeading = 52;
     Press(kW);
-    Tap(kSpace); // take-off: the turn since the last frame on foot banks
+    PressOneFrame(kSpace); // take-off: the turn since the last frame on foot banks
     EXPECT_NEAR(ArgF(LastCall(N_SET_ROTATION, LastFrame()), 2), 9, 1e-3);
 }
 
@@ -1022,7 +1022,7 @@ class AnimTest : public FlightTest {
     void Fly(const std::string& ini = "") {
         Start("AccelRate=1\nRampPeak=1\nVertSpeed=5\n" + ini, 10);
         sim::W().animLoadFrames = 0;
-        Tap(kSpace);
+        PressOneFrame(kSpace);
     }
     static void Speed(float s) { G<float>("ThrustSpeed") = s; }
 };
@@ -1116,7 +1116,7 @@ TEST_F(AnimTest, NoPoseChangeDuringAClapWindow) {
 TEST_F(AnimTest, DictionariesAreRequestedEveryFrameAndNothingPlaysBeforeTheyLoad) {
     Start("AccelRate=1\n", 10);
     sim::W().animLoadFrames = 4;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     int first = LastFrame();
     Run(6);
     for (int f = first; f <= LastFrame(); ++f) {
@@ -1145,7 +1145,7 @@ TEST_P(NoAnim, NothingPlaysButTheBodyTurns) {
     Start(c.ini, 10);
     sim::W().animLoadFrames = -1;
     if (c.noDict) G<char>("FlightDict") = 0;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(10);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
     EXPECT_EQ(sim::Rec().Count(N_SET_ROTATION, LastFrame()), 1);
@@ -1163,7 +1163,7 @@ TEST_F(AnimTest, EmptyHoverNamesFallBackToTheFlightOnes) {
     sim::W().animLoadFrames = 0;
     G<char>("HoverDict") = 0;
     G<char>("HoverAnim") = 0;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     std::vector<Play> plays = Plays(1);
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].dict, "mech_swim@streamed_core");
@@ -1177,7 +1177,7 @@ TEST_F(AnimTest, FirstPoseBetweenTheThresholdsIsTheHoverPose) {
     Start("AccelRate=1\nRampPeak=1\nThrustSpeed=10\n", 10);
     sim::W().animLoadFrames = 1000;
     sim::W().camHeading = 30;
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Press(kW);
     Run(3);
     EXPECT_FLOAT_EQ(ArgF(LastCall(N_SET_ROTATION, LastFrame()), 3), -150);
@@ -1207,7 +1207,7 @@ TEST_F(AnimTest, FirstFrameOnFootAfterAFlightAnimationClearsTheTasksOnce) {
     // A drop (or a landing) clears the tasks at once itself and forgets the animation.
     Fly();
     Run(5);
-    Tap(kSpace); // double tap: down
+    PressOneFrame(kSpace); // double tap: down
     int drop = LastFrame();
     ASSERT_TRUE(Left(drop));
     Run(5);
@@ -1217,7 +1217,7 @@ TEST_F(AnimTest, FirstFrameOnFootAfterAFlightAnimationClearsTheTasksOnce) {
 
     // Flight cut short from outside, as a slam dive does: the first frame on foot clears the
     // flight animation, once.
-    Tap(kSpace);
+    PressOneFrame(kSpace);
     Run(5);
     G<bool>("gFlying") = false;
     int from = LastFrame() + 1;
@@ -1236,7 +1236,7 @@ TEST_F(AnimTest, FirstFrameOnFootAfterAFlightAnimationClearsTheTasksOnce) {
 TEST_F(AnimTest, PowerOffAfterAFlightAnimationClearsTheTasks) {
     Fly();
     Run(3);
-    Tap(kF5);
+    PressOneFrame(kF5);
     const sim::NativeCall* c = LastCall(N_CLEAR_TASKS, LastFrame());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(ArgI(c, 1), 1);
@@ -1322,7 +1322,7 @@ TEST_P(Vitals, SentEveryPoweredFrameEvenInAVehicle) {
     Run(2);
     EXPECT_EQ(sim::Rec().Count(N_SET_INVINCIBLE), 0); // powers off
     EXPECT_EQ(sim::Rec().Count(N_SET_MAX_HEALTH), 0);
-    Tap(kF5);
+    PressOneFrame(kF5);
     Run(3);
     for (int f = LastFrame() - 3; f <= LastFrame(); ++f) {
         const sim::NativeCall* inv = LastCall(N_SET_INVINCIBLE, f);
@@ -1356,7 +1356,7 @@ TEST_F(FlightTest, HealthIsFilledOncePerPowerOnEvenInAVehicle) {
         return frames;
     };
     int from = LastFrame() + 1;
-    Tap(kF5);
+    PressOneFrame(kF5);
     Run(10);
     EXPECT_EQ(fills(from), (std::vector<int>{0}));
     EXPECT_EQ(sim::W().Player().health, 2000);
@@ -1370,10 +1370,10 @@ TEST_F(FlightTest, HealthIsFilledOncePerPowerOnEvenInAVehicle) {
     EXPECT_LT(maxAt, fillAt);
 
     sim::W().Player().health = 10;
-    Tap(kF5); // off
+    PressOneFrame(kF5); // off
     Run(5);
     from = LastFrame() + 1;
-    Tap(kF5); // on again
+    PressOneFrame(kF5); // on again
     Run(5);
     EXPECT_EQ(fills(from), (std::vector<int>{0}));
     EXPECT_EQ(sim::W().Player().health, 2000);

@@ -35,15 +35,6 @@ bool Called(uint64_t hash, int f) {
 
 class FrameTest : public PluginTest {
   protected:
-    // Presses a key for one frame and releases it; returns the frame of the press.
-    int Tap(int vk) {
-        Press(vk);
-        Run(1);
-        int f = LastFrame();
-        Release(vk);
-        Run(1);
-        return f;
-    }
     void PowerOn() {
         Tap(F5);
         ASSERT_TRUE(G<bool>("gSuper"));

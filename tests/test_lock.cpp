@@ -26,12 +26,6 @@ class LockTest : public PluginTest {
         Release(F5);
         Run(1);
     }
-    static void Tap(int vk) {
-        Press(vk);
-        Run(1);
-        Release(vk);
-        Run(1);
-    }
     static std::vector<int> Cands() {
         int* c = &G<int>("gCand");
         return std::vector<int>(c, c + G<int>("gCandN"));

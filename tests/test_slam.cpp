@@ -64,15 +64,6 @@ class SlamTest : public PluginTest {
         Tap(kF5);
         ASSERT_TRUE(G<bool>("gSuper"));
     }
-    // Presses a key for one frame and releases it; returns the frame of the press.
-    int Tap(int vk) {
-        Press(vk);
-        Run(1);
-        int f = LastFrame();
-        Release(vk);
-        Run(1);
-        return f;
-    }
     // Runs until the landing slam (an explosion) or n frames; the frame of the slam or -1.
     int RunUntilExplosion(int n) {
         for (int i = 0; i < n; ++i) {

@@ -49,12 +49,6 @@ class UiTest : public PluginTest {
         Boot(o);
         sim::W().Player().pos = {12.5f, -3.25f, 4.0f};
     }
-    void Tap(int vk) {
-        Press(vk);
-        Run(1);
-        Release(vk);
-        Run(1);
-    }
 };
 
 // ---- Diagnostic report --------------------------------------------------------------------------

@@ -74,21 +74,6 @@ class XrayTest : public PluginTest {
         Run(1);
         Release(kF5);
     }
-    // Holds a key for one frame, then one frame with it up; returns the frame of the press.
-    static int Tap(int vk) {
-        Press(vk);
-        Run(1);
-        int f = LastFrame();
-        Release(vk);
-        Run(1);
-        return f;
-    }
-    static int Plays(const std::string& name) {
-        int n = 0;
-        for (const std::string& m : sim::Rec().AllMedia())
-            n += m.rfind("play vx_" + name + "_", 0) == 0;
-        return n;
-    }
 };
 
 // ---- Switch ------------------------------------------------------------------------------------
