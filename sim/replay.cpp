@@ -64,6 +64,12 @@ const char* KindOfLine(const std::string& s) {
         {"press ", "key"},
         {"release ", "key"},
         {"-- ", "note"},
+        // What the powers did to the peds and wagons.
+        {"ped ", "fate"},
+        {"wagon ", "fate"},
+        {"holds ", "fate"},
+        {"lets go ", "fate"},
+        {"combo ", "hit"},
     };
     for (const Prefix& p : kPrefixes)
         if (s.rfind(p.start, 0) == 0) return p.kind;

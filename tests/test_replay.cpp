@@ -158,6 +158,11 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
         {3, "snapshot 05-hover.svg", "file"},
         {3, "-- a caption", "note"},
         {3, "gone  message: \"x\"", "message"},
+        {3, "ped 6 pinned in place", "fate"},
+        {3, "holds wagon 20", "fate"},
+        {3, "lets go of ped 15", "fate"},
+        {3, "combo hit 4", "hit"},
+        {3, "a line of no known start", "other"},
     };
     for (const Case& c : cases)
         r.timeline.push_back({c.frame, c.frame * 0.016, c.line});
