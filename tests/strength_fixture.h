@@ -35,7 +35,6 @@ class StrengthFixture : public PluginTest {
         }
     }
 
-
     // One frame with the attack input held; returns it.
     int Attack() {
         Press(kLmb);

@@ -318,7 +318,8 @@ TEST_F(FrameTest, F11TogglesBeamDiagnosticsSilently) {
     Tap(F11);
     EXPECT_TRUE(G<bool>("gBeamDiag"));
     EXPECT_TRUE(TextsOutsidePanel(LastFrame()).empty()) << "no message";
-    EXPECT_TRUE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame())) << "the panel's diagnostics";
+    EXPECT_TRUE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame()))
+        << "the panel's diagnostics";
     Tap(F11);
     EXPECT_FALSE(G<bool>("gBeamDiag"));
     EXPECT_FALSE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame()));

@@ -180,10 +180,10 @@ TEST_F(HeatTest, BeamLengthRules) {
     struct Row {
         const char* what;
         std::string ini;
-        bool box;     // a wall across the aim, 5 m ahead
-        V3 ped; // a ped on the aim (z < 0: none)
-        bool lock;    // lock the ped
-        V3 end;       // where both beams end (converging)
+        bool box;  // a wall across the aim, 5 m ahead
+        V3 ped;    // a ped on the aim (z < 0: none)
+        bool lock; // lock the ped
+        V3 end;    // where both beams end (converging)
     };
     const V3 farEnd = {0, 41, 1}; // the camera ray's far end, HeatRange 45 from the camera
     const V3 lockAim = {0, 60, 0.3f};
@@ -236,8 +236,8 @@ TEST_F(HeatTest, ParallelBeamsRunFromEachEyeAndFallBackToTheLookDirection) {
     struct Row {
         const char* what;
         std::string ini;
-        V3 ped; // locked
-        V3 offset;    // from each eye to its beam's end
+        V3 ped;    // locked
+        V3 offset; // from each eye to its beam's end
     };
     // A ped whose aim point (its position raised 0.3 m) is the eyes' midpoint.
     const V3 atMid = {0, 0.16f, 1.645f - 0.3f};

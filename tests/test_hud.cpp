@@ -125,7 +125,8 @@ TEST_F(HudTest, EightRowsInTheirOrderAndColours) {
     // Read in this order: velocity, clock, health (no coordinates without a target).
     std::vector<uint64_t> order;
     for (const sim::NativeCall& c : sim::Rec().Last().calls)
-        if (c.hash == N_ENTITY_VELOCITY || c.hash == N_GET_HEALTH || c.hash == N_ENTITY_COORDS) order.push_back(c.hash);
+        if (c.hash == N_ENTITY_VELOCITY || c.hash == N_GET_HEALTH || c.hash == N_ENTITY_COORDS)
+            order.push_back(c.hash);
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[order.size() - 2], N_ENTITY_VELOCITY.hash);
     EXPECT_EQ(order.back(), N_GET_HEALTH.hash);
@@ -207,7 +208,8 @@ TEST_F(HudTest, OptionalRowsHaveTheirColours) {
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], (Row{"SPEED STACK: +100%", 8, 120, 220, 255}));
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ((std::vector<int>{got[i].r, got[i].g, got[i].b}), (std::vector<int>{255, 200, 80})) << got[i];
+        EXPECT_EQ((std::vector<int>{got[i].r, got[i].g, got[i].b}), (std::vector<int>{255, 200, 80}))
+            << got[i];
     EXPECT_EQ(got[4], (Row{kGripPed, 13, 255, 120, 60}));
 }
 
@@ -271,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Hud, HudVitals,
                                            VitalsCase{"100", false, 100, "VITALS: 100%", false},
                                            VitalsCase{"41 green", false, 41, "VITALS: 41%", false},
                                            VitalsCase{"40 red", false, 40, "VITALS: 40%", true},
-                                           VitalsCase{"invincible shows 100", true, 12, "VITALS: 100%", false}),
+                                           VitalsCase{"invincible shows 100", true, 12, "VITALS: 100%",
+                                                      false}),
                          VX_CASE_NAMES);
 
 // ---- Heat vision -------------------------------------------------------------------------------
@@ -385,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ComboCase{"never a finisher (0)", 0, 3, 0, "COMBO x3", false},
                       ComboCase{"never a finisher (-4)", -4, 3, 0, "COMBO x3", false},
                       ComboCase{"one hit", 4, 1, 0, "", false},
-                      ComboCase{"last hit just inside the window", 4, 3, 1199, "COMBO x3  //  FINISHER READY", true},
+                      ComboCase{"last hit just inside the window", 4, 3, 1199, "COMBO x3  //  FINISHER READY",
+                                true},
                       ComboCase{"window over", 4, 3, 1200, "", false}),
     VX_CASE_NAMES);
 

@@ -262,7 +262,8 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     // they thaw; the x-ray tint in every frame it is on.
     EXPECT_EQ(Lines(a.recording, " N_PIN "), 6);
     for (int ped : {6, 7, 8})
-        EXPECT_EQ(Lines(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "), 1) << ped;
+        EXPECT_EQ(Lines(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "), 1)
+            << ped;
     EXPECT_GT(Lines(a.recording, " N_CLEAR_TASKS_NOW "), 2);
     EXPECT_GT(Lines(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
 }
