@@ -37,8 +37,8 @@ static void FrostTrail(V3 mouth, int now) {
         V3 q = Add(mouth, Scale(gCamFwd, r));
         int w = now / 40 + 17 * i; // wobble phase
         V3 p = {q.x + sinf(1.3f * (float)w) * s * 0.35f, q.y, q.z + cosf(1.7f * (float)w) * s * 0.35f};
-        FrostSphere(p, s, 205, 235, 255, std::clamp(150 - 11 * i, 30, 255));
-        if (i % 2 == 0) FrostSphere(p, 0.5f * s, 255, 255, 255, std::clamp(120 - 10 * i, 20, 255));
+        Sphere(p, s, 205, 235, 255, std::clamp(150 - 11 * i, 30, 255));
+        if (i % 2 == 0) Sphere(p, 0.5f * s, 255, 255, 255, std::clamp(120 - 10 * i, 20, 255));
     }
 }
 
@@ -75,7 +75,7 @@ void FreezeBreath(const Frame& f) {
     if (f.now < gBeamActiveUntil) gBeamActiveUntil = 0;
     V3 mouth = Add(Add(EyePos(f.playerPed), Scale(gCamFwd, 0.18f)), {0, 0, -0.08f});
     FrostTrail(mouth, f.now);
-    FrostLight(mouth, 190, 225, 255, 6.0f, 1.6f); // cold light
+    PointLight(mouth, 190, 225, 255, 6.0f, 1.6f); // cold light
     if (DiffMs(f.now, gFrzTick) >= 0) FreezeTick(f, mouth);
     gMode = "FREEZE BREATH";
 }

@@ -3,7 +3,6 @@
 //
 // Index
 //   State
-//   Frost effects
 //   The frozen-ped list
 
 #include "freeze/frozen.h"
@@ -19,16 +18,6 @@
 // ---- State -----------------------------------------------------------------------------------
 
 Frozen gFroz[kFrozenMax];
-
-// ---- Frost effects ---------------------------------------------------------------------------
-
-void FrostSphere(V3 p, float s, int r, int g, int b, int a) {
-    if (Finite(p) && std::isfinite(s)) Sphere(p, s, r, g, b, a);
-}
-
-void FrostLight(V3 p, int r, int g, int b, float reach, float strength) {
-    if (Finite(p)) PointLight(p, r, g, b, reach, strength);
-}
 
 // ---- The frozen-ped list ---------------------------------------------------------------------
 
@@ -54,9 +43,9 @@ void UpdateFrozen(int now) {
         // Each record pulses out of step with its neighbours.
         float k = 0.9f + 0.1f * sinf((float)i + f);
         V3 shell = Add(p, {0, 0, 0.2f});
-        FrostSphere(shell, 0.55f * k, 180, 225, 255, 45); // ice shell
-        FrostSphere(shell, 0.3f * k, 230, 245, 255, 60);  // core
-        FrostLight(Add(p, {0, 0, 0.5f}), 170, 220, 255, 2.5f, 0.6f);
+        Sphere(shell, 0.55f * k, 180, 225, 255, 45); // ice shell
+        Sphere(shell, 0.3f * k, 230, 245, 255, 60);  // core
+        PointLight(Add(p, {0, 0, 0.5f}), 170, 220, 255, 2.5f, 0.6f);
     }
 }
 

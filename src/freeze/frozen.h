@@ -3,8 +3,6 @@
 // what the grab holds.
 #pragma once
 
-#include "host/v3.h"
-
 struct Frame;
 
 // One record of the frozen-ped list.
@@ -34,8 +32,3 @@ void ReleaseFrozen(const Frame& f);
 // A frozen ped taken hold of: unpinned and its record freed, without the thaw's fall.
 // Nothing when the ped is not frozen.
 void UnpinFrozen(int ped);
-
-// Frost spheres and cold lights, left out where a position or size is not a finite number (a
-// broken native result or an infinite setting must not reach the game).
-void FrostSphere(V3 p, float s, int r, int g, int b, int a);
-void FrostLight(V3 p, int r, int g, int b, float reach, float strength);

@@ -20,6 +20,7 @@
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/world.h"
+#include "ui/draw.h"
 
 // ---- State -------------------------------------------------------------------------------
 
@@ -107,11 +108,6 @@ static float Clamp(float v, float lo, float hi) {
     return std::isnan(v) ? lo : std::clamp(v, lo, hi);
 }
 
-static void Rect(float x, float y, float w, float h, int r, int g, int b, int a) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
-    invokeV(N_DRAW_RECT, x, y, w, h, r, g, b, a, 0, 0);
-}
-
 static void Reticle() {
     float x = 0.5f, y = 0.5f;
     bool locked = gHasTarget;
@@ -137,7 +133,7 @@ static void Reticle() {
         int r = 255, g = locked ? 60 : 210, b = locked ? 50 : 60;
         if (std::isfinite(w) && std::isfinite(w * a))
             invokeV(N_DRAW_SPRITE, dict, "reticle_000", x, y, w, w * a, rot, r, g, b, 235, 0);
-        Rect(x, y, 0.00288f, 0.00288f * a, 255, 255, 255, 240);
+        DrawRect(x, y, 0.00288f, 0.00288f * a, 255, 255, 255, 240);
         return;
     }
 
@@ -150,21 +146,21 @@ static void Reticle() {
         if (i % 6 == 0) continue; // gaps at 0, 90, 180 and 270 degrees
         float th = (float)i * 0.2617994f;
         int alpha = i == c ? 255 : (i == (c + 23) % 24 ? 220 : 150);
-        Rect(x + R * cosf(th), y + R * a * sinf(th), 0.0016f, 0.0016f * a, r, g, b, alpha);
+        DrawRect(x + R * cosf(th), y + R * a * sinf(th), 0.0016f, 0.0016f * a, r, g, b, alpha);
     }
-    Rect(x, y - 0.3f * R * a, 0.00128f, 0.27f * R * a, r, g, b, 235);
-    Rect(x, y + 0.3f * R * a, 0.00128f, 0.27f * R * a, r, g, b, 235);
-    Rect(x - 0.3f * R, y, 0.27f * R, 0.00128f * a, r, g, b, 235);
-    Rect(x + 0.3f * R, y, 0.27f * R, 0.00128f * a, r, g, b, 235);
-    Rect(x, y, 0.00288f, 0.00288f * a, 255, 255, 255, 245);
+    DrawRect(x, y - 0.3f * R * a, 0.00128f, 0.27f * R * a, r, g, b, 235);
+    DrawRect(x, y + 0.3f * R * a, 0.00128f, 0.27f * R * a, r, g, b, 235);
+    DrawRect(x - 0.3f * R, y, 0.27f * R, 0.00128f * a, r, g, b, 235);
+    DrawRect(x + 0.3f * R, y, 0.27f * R, 0.00128f * a, r, g, b, 235);
+    DrawRect(x, y, 0.00288f, 0.00288f * a, 255, 255, 255, 245);
     if (!locked) return;
     float q = 1.5f * R * (1.0f + 0.05f * (float)sin(0.012 * t));
     float L = 0.45f * R;
     for (int s = -1; s <= 1; s += 2) {
-        Rect(x + s * (q - L / 2), y - q * a, L, 0.0016f * a, 255, 55, 45, 255);
-        Rect(x + s * q, y - (q - L / 2) * a, 0.0016f, L * a, 255, 55, 45, 255);
-        Rect(x + s * (q - L / 2), y + q * a, L, 0.0016f * a, 255, 55, 45, 255);
-        Rect(x + s * q, y + (q - L / 2) * a, 0.0016f, L * a, 255, 55, 45, 255);
+        DrawRect(x + s * (q - L / 2), y - q * a, L, 0.0016f * a, 255, 55, 45, 255);
+        DrawRect(x + s * q, y - (q - L / 2) * a, 0.0016f, L * a, 255, 55, 45, 255);
+        DrawRect(x + s * (q - L / 2), y + q * a, L, 0.0016f * a, 255, 55, 45, 255);
+        DrawRect(x + s * q, y + (q - L / 2) * a, 0.0016f, L * a, 255, 55, 45, 255);
     }
 }
 

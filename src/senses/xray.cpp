@@ -7,6 +7,7 @@
 
 #include "senses/xray.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/settings.h"
@@ -32,23 +33,6 @@ static void Switch(int now) {
 
 // ---- Overlay -----------------------------------------------------------------------------------
 
-// A projected point, only for a finite point and when the game gives finite screen
-// coordinates.
-static bool Screen(V3 p, float* sx, float* sy) {
-    float x = 0, y = 0;
-    if (!Finite(p) || !ProjOK(p, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return false;
-    *sx = x;
-    *sy = y;
-    return true;
-}
-
-// A screen rectangle of its own width and height (not a square); nothing unless all four
-// values are finite.
-static void Box(float x, float y, float w, float h, int r, int g, int b, int a) {
-    if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return;
-    invokeV(N_DRAW_RECT, x, y, w, h, r, g, b, a, 0, 0);
-}
-
 // One ped's outline: head square, torso and leg boxes when the feet are below the head on
 // screen, and the heartbeat at the body's centre.
 static void Outline(int ped, V3 p, float clock) {
@@ -56,27 +40,26 @@ static void Outline(int ped, V3 p, float clock) {
     float dc = Len(Sub(p, gCamPos));
     if (!std::isfinite(dc)) return; // a camera or ped the game cannot place
     float hx, hy;
-    if (!Screen(head, &hx, &hy)) return;
+    if (!ProjOK(head, &hx, &hy)) return;
     // Size on screen: shrinks with distance, kept between a visible square and a large one.
-    float dist = dc > 1.0f ? dc : 1.0f; // m, no less than 1
-    float b = 0.55f / dist;
-    b = b < 0.0035f ? 0.0035f : (b > 0.05f ? 0.05f : b);
+    float dist = std::max(dc, 1.0f); // m, no less than 1
+    float b = std::clamp(0.55f / dist, 0.0035f, 0.05f);
     float fx, fy;
-    if (!Screen(Sub(p, {0, 0, 0.95f}), &fx, &fy)) {
+    if (!ProjOK(Sub(p, {0, 0, 0.95f}), &fx, &fy)) {
         fx = hx;
         fy = hy + 6.0f * b;
     }
     if (fy > hy + 0.005f) {
         float yb = hy + 0.55f * (fy - hy); // hips
         float m = 0.5f * hx + 0.5f * fx;
-        Box(m, 0.5f * hy + 0.5f * yb, 0.9f * b, yb - hy, 170, 220, 255, 105); // torso
-        Box(m, 0.5f * yb + 0.5f * fy, 0.6f * b, fy - yb, 170, 220, 255, 85);  // legs
+        DrawRect(m, 0.5f * hy + 0.5f * yb, 0.9f * b, yb - hy, 170, 220, 255, 105); // torso
+        DrawRect(m, 0.5f * yb + 0.5f * fy, 0.6f * b, fy - yb, 170, 220, 255, 85);  // legs
     }
     RectPx(hx, hy, 1.7f * b, 220, 240, 255, 140); // head
     // Heartbeat: peds at different distances beat out of step.
     float k = 0.5f + 0.5f * sinf(clock + dist);
     float sx, sy;
-    if (Screen(p, &sx, &sy)) RectPx(sx, sy, b * (1.0f + 0.8f * k), 255, 80, 80, ToInt(110.0f + 100.0f * k));
+    if (ProjOK(p, &sx, &sy)) RectPx(sx, sy, b * (1.0f + 0.8f * k), 255, 80, 80, ToInt(110.0f + 100.0f * k));
 }
 
 static void Overlay(const Frame& f) {
@@ -90,7 +73,7 @@ static void Overlay(const Frame& f) {
         Outline(peds[i], p, clock);
     }
     // The faint blue over the whole screen, also with nobody in range.
-    invokeV(N_DRAW_RECT, 0.5f, 0.5f, 1.0f, 1.0f, 120, 170, 255, 10, 0, 0);
+    DrawRect(0.5f, 0.5f, 1.0f, 1.0f, 120, 170, 255, 10);
 }
 
 // ---- The x-ray section ---------------------------------------------------------------------------

@@ -20,6 +20,11 @@ void RectPx(float x, float y, float size, int r, int g, int b, int a) {
     invokeV(N_DRAW_RECT, x, y, size, size * gAsp, r, g, b, a, 0, 0);
 }
 
+void DrawRect(float x, float y, float w, float h, int r, int g, int b, int a) {
+    if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return;
+    invokeV(N_DRAW_RECT, x, y, w, h, r, g, b, a, 0, 0);
+}
+
 bool ProjOK(V3 p, float* sx, float* sy) {
     // Accepted only when the test compares true: a point that is not a finite number is not
     // drawable, and never reaches the native.

@@ -11,8 +11,13 @@ void DrawTxt(const char* text, float x, float y, int r, int g, int b, int a);
 // is more than 0.05 off screen.
 void RectPx(float x, float y, float size, int r, int g, int b, int a);
 
-// Projects a world point; false (outputs untouched) when it is 0.2 m or less in front of the
-// camera or the game cannot project it.
+// A rectangle centred at (x, y), w wide and h tall as fractions of the screen; nothing unless
+// all four are finite numbers.
+void DrawRect(float x, float y, float w, float h, int r, int g, int b, int a);
+
+// Projects a world point; false when the point is not a finite number, is 0.2 m or less in
+// front of the camera, or the game cannot project it or answers with a coordinate that is
+// not a finite number.
 bool ProjOK(V3 p, float* sx, float* sy);
 
 // A sprite of the FlipDict dictionary at a world point, shrinking with distance.
