@@ -203,18 +203,6 @@ static bool WriteBytes(const std::string& path, const std::string& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-static bool ReadBytes(const std::string& path, std::string* out) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->append(buf, n);
-    fclose(f);
-    return true;
-}
-
 static bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -294,7 +282,7 @@ struct PeFile {
 static std::vector<std::string> ImportProblems(const std::string& asiPath, HMODULE hook) {
     std::vector<std::string> out;
     PeFile pe;
-    if (!ReadBytes(asiPath, &pe.bytes)) return {"cannot read " + asiPath};
+    if (!sim::ReadBytes(asiPath, &pe.bytes)) return {"cannot read " + asiPath};
     const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)pe.bytes.data();
     if (pe.bytes.size() < sizeof *dos || dos->e_magic != IMAGE_DOS_SIGNATURE ||
         (size_t)dos->e_lfanew + sizeof(IMAGE_NT_HEADERS64) > pe.bytes.size())
@@ -458,7 +446,7 @@ static bool RouteMedia(HMODULE asi) {
 static void CheckReport() {
     std::string path = gExeDir + "\\" + kReportName;
     std::string got;
-    if (!ReadBytes(path, &got)) {
+    if (!sim::ReadBytes(path, &got)) {
         Expect(kDiag, false, "no " + path + " after the first frame");
         return;
     }

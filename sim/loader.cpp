@@ -152,11 +152,9 @@ std::string HostPath(const std::string& winPath) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::string();
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    std::string bytes;
+    ReadBytes(path, &bytes);
+    return bytes;
 }
 
 static void WriteText(const std::string& path, const std::string& text) {

@@ -31,18 +31,6 @@ void SetUpWorld(const Scenario& sc) {
         w.boxes.push_back({{b.min.x, b.min.y, b.min.z}, {b.max.x, b.max.y, b.max.z}});
 }
 
-static bool ReadBytes(const std::string& path, std::string* out) {
-    out->clear();
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->append(buf, n);
-    fclose(f);
-    return true;
-}
-
 namespace {
 
 struct Writer {

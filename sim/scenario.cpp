@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
 namespace sim {
@@ -304,6 +304,18 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
     return true;
 }
 
+bool ReadBytes(const std::string& path, std::string* out) {
+    out->clear();
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out->append(buf, n);
+    fclose(f);
+    return true;
+}
+
 bool ParseScenario(const std::string& path, Scenario* out, std::string* err) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -311,14 +323,12 @@ bool ParseScenario(const std::string& path, Scenario* out, std::string* err) {
             path + (S_ISDIR(st.st_mode) ? ": is a folder, not a scenario file" : ": is not a regular file");
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!ReadBytes(path, &text)) {
         *err = path + ": cannot open the scenario file";
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ParseScenarioText(path, ss.str(), out, err);
+    return ParseScenarioText(path, text, out, err);
 }
 
 } // namespace sim

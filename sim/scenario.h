@@ -63,6 +63,9 @@ bool SnapshotName(const std::string& name);
 
 // Reads a scenario file. On a malformed line returns false with
 // "FILE:LINE: expected ..., got '...'" in *err.
+// The whole file as bytes into out (emptied first); false when it cannot be opened.
+bool ReadBytes(const std::string& path, std::string* out);
+
 bool ParseScenario(const std::string& path, Scenario* out, std::string* err);
 bool ParseScenarioText(const std::string& name, const std::string& text, Scenario* out, std::string* err);
 
