@@ -31,8 +31,9 @@ constexpr int kF5 = 116, kQ = 81;
 constexpr int kPlayer = 1; // the player's handle in the simulated world
 constexpr float kRad = 0.017453292f;
 
+// a + d * k
 V3 Plus(V3 a, V3 d, float k) {
-    return {a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
+    return Add(a, Scale(d, k));
 }
 
 class FreezeTest : public PluginTest {

@@ -59,7 +59,7 @@ V3 Head(V3 p) {
     return {p.x, p.y + 0.03f, p.z + 1.62f + 0.055f};
 }
 float Dist(V3 a, V3 b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    return Len(Sub(a, b));
 }
 
 class XrayTest : public PluginTest {
