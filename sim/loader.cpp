@@ -2,7 +2,10 @@
 // called as the game's loader would, and ScriptMain run on a script thread that hands
 // control back at every scriptWait.
 
+#include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +20,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
+#include "flight/flight.h"
+#include "host/frame.h"
 #include "host/hook.h"
 #include "sim/natives.h"
 #include "sim/player.h"
+#include "sim/plugin.h"
 #include "sim/simhost.h"
 
 #ifndef VX_PLUGIN_PATH
@@ -249,11 +256,11 @@ bool Load(const Options& opt) {
 
 // The plugin's power state after a frame, from its globals (absent ones stay unknown).
 static void SamplePlugin(WorldSample* s) {
-    if (void* p = PluginSymbol("gSuper")) s->super = *(bool*)p ? 1 : 0;
-    if (void* p = PluginSymbol("gFlying")) s->flying = *(bool*)p ? 1 : 0;
-    if (void* p = PluginSymbol("gMode"))
-        if (const char* m = *(const char**)p) s->mode.assign(m, strnlen(m, 32));
-    if (void* p = PluginSymbol("gStack")) s->stack = *(float*)p;
+    if (bool* p = VX_GLOBAL(gSuper)) s->super = *p ? 1 : 0;
+    if (bool* p = VX_GLOBAL(gFlying)) s->flying = *p ? 1 : 0;
+    if (const char** p = VX_GLOBAL(gMode))
+        if (const char* m = *p) s->mode.assign(m, strnlen(m, 32));
+    if (float* p = VX_GLOBAL(gStack)) s->stack = *p;
 }
 
 bool Frame() {
@@ -339,6 +346,56 @@ void OnRegister(void (*fn)()) {
 
 void* PluginSymbol(const char* name) {
     return gLib ? dlsym(gLib, name) : nullptr;
+}
+
+std::string Demangle(const char* mangled) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : mangled;
+    free(d);
+    return out;
+}
+
+// The defined functions of the loaded plugin, demangled name to mangled, read from the
+// dynamic symbol table of the library's file.
+static std::map<std::string, std::string> PluginFunctions() {
+    std::map<std::string, std::string> out;
+    link_map* lm = nullptr;
+    if (!gLib || dlinfo(gLib, RTLD_DI_LINKMAP, &lm) != 0 || !lm) return out;
+    std::string elf = ReadFile(lm->l_name);
+    if (elf.size() < sizeof(Elf64_Ehdr)) return out;
+    const char* base = elf.data();
+    const Elf64_Ehdr* eh = (const Elf64_Ehdr*)base;
+    if (memcmp(eh->e_ident, ELFMAG, SELFMAG) != 0 || eh->e_ident[EI_CLASS] != ELFCLASS64) return out;
+    if (eh->e_shoff + (uint64_t)eh->e_shnum * sizeof(Elf64_Shdr) > elf.size()) return out;
+    const Elf64_Shdr* sh = (const Elf64_Shdr*)(base + eh->e_shoff);
+    for (int i = 0; i < eh->e_shnum; ++i) {
+        if (sh[i].sh_type != SHT_DYNSYM || sh[i].sh_link >= eh->e_shnum) continue;
+        const Elf64_Shdr& strs = sh[sh[i].sh_link];
+        if (sh[i].sh_offset + sh[i].sh_size > elf.size() || strs.sh_offset + strs.sh_size > elf.size()) break;
+        const Elf64_Sym* sym = (const Elf64_Sym*)(base + sh[i].sh_offset);
+        size_t n = sh[i].sh_size / sizeof(Elf64_Sym);
+        for (size_t k = 0; k < n; ++k) {
+            if (sym[k].st_shndx == SHN_UNDEF || ELF64_ST_TYPE(sym[k].st_info) != STT_FUNC) continue;
+            if (sym[k].st_name >= strs.sh_size) continue;
+            const char* name = base + strs.sh_offset + sym[k].st_name;
+            if (strnlen(name, strs.sh_size - sym[k].st_name) == strs.sh_size - sym[k].st_name) continue;
+            out[Demangle(name)] = name;
+        }
+    }
+    return out;
+}
+
+void* PluginFunction(const std::string& signature) {
+    static int table = -1; // the load the names below were read from
+    static std::map<std::string, std::string> names;
+    if (!gLib) return nullptr;
+    if (table != gLoadSerial.load()) {
+        names = PluginFunctions();
+        table = gLoadSerial.load();
+    }
+    auto it = names.find(signature);
+    return it == names.end() ? nullptr : dlsym(gLib, it->second.c_str());
 }
 
 } // namespace sim

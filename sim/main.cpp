@@ -14,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "flight/flight.h"
+#include "host/frame.h"
+#include "senses/lock.h"
 #include "sim/player.h"
 #include "sim/recording.h"
 #include "sim/replay.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
 #include "sim/snapshot.h"
+#include "strength/combat.h"
+#include "strength/grab.h"
 
 using namespace sim;
 
@@ -82,56 +87,72 @@ std::string WaveName(const std::string& cmd) {
     return u == std::string::npos ? a : a.substr(0, u);
 }
 
+// The plugin's globals that the timeline follows, found once after loading.
+struct Followed {
+    bool* super = nullptr;
+    bool* flying = nullptr;
+    const char** mode = nullptr;
+    bool* hasTarget = nullptr;
+    int* target = nullptr;
+    int* grabbed = nullptr;
+    int* combo = nullptr;
+};
+Followed gFollowed;
+
+// Finds them; names the first one the loaded plugin lacks, or gives "".
+std::string FollowPlugin() {
+    Followed& p = gFollowed;
+    p.super = VX_GLOBAL(gSuper);
+    p.flying = VX_GLOBAL(gFlying);
+    p.mode = VX_GLOBAL(gMode);
+    p.hasTarget = VX_GLOBAL(gHasTarget);
+    p.target = VX_GLOBAL(gTarget);
+    p.grabbed = VX_GLOBAL(gGrabbed);
+    p.combo = VX_GLOBAL(gCombo);
+    const std::pair<const void*, const char*> all[] = {
+        {p.super, "gSuper"},   {p.flying, "gFlying"},   {p.mode, "gMode"},  {p.hasTarget, "gHasTarget"},
+        {p.target, "gTarget"}, {p.grabbed, "gGrabbed"}, {p.combo, "gCombo"}};
+    for (const auto& g : all)
+        if (!g.first) return g.second;
+    return "";
+}
+
 void Report(const FrameRec& f, double t, Watch& w) {
-    if (void* p = PluginSymbol("gSuper")) {
-        bool s = *(bool*)p;
-        if (s != w.super) Line(t, f.index, s ? "POWER ON" : "POWER OFF");
-        w.super = s;
+    const Followed& p = gFollowed;
+    bool s = *p.super;
+    if (s != w.super) Line(t, f.index, s ? "POWER ON" : "POWER OFF");
+    w.super = s;
+    int fl = *p.flying ? 1 : 0;
+    if (w.flying >= 0 && fl != w.flying) {
+        const Entity& pl = W().Player();
+        float h = pl.pos.z - W().GroundAt(pl.pos.x, pl.pos.y, pl.pos.z);
+        char b[96];
+        if (fl)
+            snprintf(b, sizeof b, "take-off, %.1f m above the ground", h);
+        else
+            snprintf(b, sizeof b, "%s, %.1f m above the ground", h > 1.5f ? "dropped" : "landed", h);
+        Line(t, f.index, b);
     }
-    if (void* p = PluginSymbol("gFlying")) {
-        int fl = *(bool*)p ? 1 : 0;
-        if (w.flying >= 0 && fl != w.flying) {
-            const Entity& pl = W().Player();
-            float h = pl.pos.z - W().GroundAt(pl.pos.x, pl.pos.y, pl.pos.z);
-            char b[96];
-            if (fl)
-                snprintf(b, sizeof b, "take-off, %.1f m above the ground", h);
-            else
-                snprintf(b, sizeof b, "%s, %.1f m above the ground", h > 1.5f ? "dropped" : "landed", h);
-            Line(t, f.index, b);
-        }
-        w.flying = fl;
+    w.flying = fl;
+    std::string mode = *p.mode ? *p.mode : "";
+    if (mode != w.mode && w.super) Line(t, f.index, "mode " + mode);
+    w.mode = mode;
+    int target = *p.hasTarget ? *p.target : 0;
+    if (target != w.target)
+        Line(t, f.index, target ? "target lock on entity " + std::to_string(target) : "target lock: none");
+    w.target = target;
+    int g = *p.grabbed;
+    if (g != w.grabbed) {
+        const Entity* e = W().Find(g != 0 ? g : w.grabbed);
+        const char* kind = e && e->kind == kVehicle ? "wagon" : e && e->kind == kPed ? "ped" : "entity";
+        Line(t, f.index,
+             g != 0 ? "holds " + std::string(kind) + " " + std::to_string(g)
+                    : "lets go of " + std::string(kind) + " " + std::to_string(w.grabbed));
     }
-    if (void* p = PluginSymbol("gMode")) {
-        const char* m = *(const char**)p;
-        std::string mode = m ? m : "";
-        if (mode != w.mode && w.super) Line(t, f.index, "mode " + mode);
-        w.mode = mode;
-    }
-    if (void* p = PluginSymbol("gHasTarget")) {
-        void* tp = PluginSymbol("gTarget");
-        int target = *(bool*)p && tp ? *(int*)tp : 0;
-        if (target != w.target)
-            Line(t, f.index,
-                 target ? "target lock on entity " + std::to_string(target) : "target lock: none");
-        w.target = target;
-    }
-    if (void* p = PluginSymbol("gGrabbed")) {
-        int g = *(int*)p;
-        if (g != w.grabbed) {
-            const Entity* e = W().Find(g != 0 ? g : w.grabbed);
-            const char* kind = e && e->kind == kVehicle ? "wagon" : e && e->kind == kPed ? "ped" : "entity";
-            Line(t, f.index,
-                 g != 0 ? "holds " + std::string(kind) + " " + std::to_string(g)
-                        : "lets go of " + std::string(kind) + " " + std::to_string(w.grabbed));
-        }
-        w.grabbed = g;
-    }
-    if (void* p = PluginSymbol("gCombo")) {
-        int c = *(int*)p;
-        if (c != w.combo) Line(t, f.index, c > 0 ? "combo hit " + std::to_string(c) : "combo chain ends");
-        w.combo = c;
-    }
+    w.grabbed = g;
+    int c = *p.combo;
+    if (c != w.combo) Line(t, f.index, c > 0 ? "combo hit " + std::to_string(c) : "combo chain ends");
+    w.combo = c;
     for (const Entity& e : W().entities) {
         if (e.knocks == 0) continue;
         auto it =
@@ -393,6 +414,14 @@ int main(int argc, char** argv) {
 
     if (!Load(ScenarioOptions(sc))) {
         fprintf(stderr, "vantorex-sim: %s\n", Failure().c_str());
+        if (record) fclose(record);
+        return 1;
+    }
+    std::string missing = FollowPlugin();
+    if (!missing.empty()) {
+        fprintf(stderr, "vantorex-sim: the plugin has no global %s: the timeline cannot follow it\n",
+                missing.c_str());
+        Unload();
         if (record) fclose(record);
         return 1;
     }

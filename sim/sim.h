@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/v3.h"
+#include "sim/plugin.h"
 
 namespace sim {
 
@@ -311,8 +312,6 @@ const Paths& Dirs();
 const std::string& Failure();
 bool Registered();
 int RegisterCount();
-// Address of a symbol of the loaded plugin (its globals and functions), or null.
-void* PluginSymbol(const char* name);
 // Called on the start-up thread inside scriptRegister, before it returns (tests use it to
 // look at the plugin's state at the moment of registration).
 void OnRegister(void (*fn)());

@@ -13,6 +13,32 @@
 // own malloc).
 extern bool gAllocHookInstalled;
 
+// The loaded plugin's global `name` (PG) or function `name` (PF) under the type its header
+// declares, so that a renamed or retyped global fails the build. A symbol the loaded library
+// lacks fails the test and gives a stand-in (a zeroed global, a function that does nothing
+// and returns a zero value) instead of a crash.
+#define PG(name) PluginGlobal<decltype(::name)>(VX_GLOBAL(name), #name)
+// A function giving PG(name), for tables of cases that name a global per row.
+#define PG_REF(name) []() -> decltype(::name)& { return PG(name); }
+#define PF(name) PluginFunction<decltype(::name)>(VX_FUNCTION(name), #name)
+
+template <class T> T& PluginGlobal(T* p, const char* name) {
+    if (p) return *p;
+    ADD_FAILURE() << "the plugin has no global " << name;
+    static T standIn{};
+    return standIn;
+}
+
+template <class F> struct MissingFunction;
+template <class R, class... A> struct MissingFunction<R(A...)> {
+    static R Call(A...) { return R{}; }
+};
+template <class F> F* PluginFunction(F* f, const char* name) {
+    if (f) return f;
+    ADD_FAILURE() << "the plugin has no function " << name << sim::ParamList<F>();
+    return &MissingFunction<F>::Call;
+}
+
 class PluginTest : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -27,21 +53,6 @@ class PluginTest : public ::testing::Test {
         o.iniInGame = true;
         o.iniGame = ini;
         Boot(o);
-    }
-
-    // A global or function of the loaded plugin, by its symbol name.
-    template <class T> static T& G(const char* name) {
-        void* p = sim::PluginSymbol(name);
-        if (!p) {
-            ADD_FAILURE() << "plugin has no symbol " << name;
-            static T dummy{};
-            return dummy;
-        }
-        return *(T*)p;
-    }
-    static std::string Text(const char* name) {
-        const char* p = (const char*)sim::PluginSymbol(name);
-        return p ? std::string(p) : std::string("<no symbol>");
     }
 
     // The first text drawn in frame f that equals text; fails the test and gives null when

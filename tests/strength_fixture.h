@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "fixture.h"
+#include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
 #include "sim/scenario.h"
+#include "strength/combat.h"
 
 class StrengthFixture : public PluginTest {
   protected:
@@ -28,10 +30,10 @@ class StrengthFixture : public PluginTest {
         Boot(o);
         sim::W().animLoadFrames = 0;
         Tap(kF5);
-        ASSERT_TRUE(G<bool>("gSuper"));
+        ASSERT_TRUE(PG(gSuper));
         if (strength) {
             Tap(kC);
-            ASSERT_TRUE(G<bool>("gCombat"));
+            ASSERT_TRUE(PG(gCombat));
         }
     }
 

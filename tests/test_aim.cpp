@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "config/settings.h"
 #include "fixture.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "world/aim.h"
 
 namespace {
 
@@ -21,26 +23,21 @@ class AimTest : public PluginTest {
         Release(F5);
         Run(1);
     }
-    template <class F> static F* Fn(const char* sym) {
-        F* f = (F*)sim::PluginSymbol(sym);
-        EXPECT_NE(f, nullptr) << sym;
-        return f;
-    }
-    static V3 EyePos(int ped) { return Fn<V3(int)>("_Z6EyePosi")(ped); }
-    static V3 BonePos(int ped) { return Fn<V3(int)>("_Z7BonePosi")(ped); }
+    static V3 EyePos(int ped) { return PF(EyePos)(ped); }
+    static V3 BonePos(int ped) { return PF(BonePos)(ped); }
     struct Eyes {
         V3 first, second, dir;
     };
     static Eyes EyePoints(int ped, V3 hint) {
         Eyes e{};
-        Fn<void(int, V3, V3&, V3&, V3&)>("_Z9EyePointsi2V3RS_S0_S0_")(ped, hint, e.first, e.second, e.dir);
+        PF(EyePoints)(ped, hint, e.first, e.second, e.dir);
         return e;
     }
     static V3 CamAimPoint(int ped, V3 fwd, float reach, int& ent) {
-        return Fn<V3(int, V3, float, int&)>("_Z11CamAimPointi2V3fRi")(ped, fwd, reach, ent);
+        return PF(CamAimPoint)(ped, fwd, reach, ent);
     }
     static bool BeamHit(V3 a, V3 b, int ignore, V3& pos, int& ent) {
-        return Fn<bool(V3, V3, int, V3&, int&)>("_Z7BeamHit2V3S_iRS_Ri")(a, b, ignore, pos, ent);
+        return PF(BeamHit)(a, b, ignore, pos, ent);
     }
     static int BoneOffsetCalls() { return sim::Rec().Count(N_BONE_OFFSET_POS, LastFrame()); }
 };
@@ -90,7 +87,7 @@ TEST_F(AimTest, FallbackEyesOfANorthFacingPedLieWestAndEastOfTheCentre) {
 
 TEST_F(AimTest, BoneSpaceEyesFollowTheHeadBoneAndEyeAxisOutOfRangeActsAsZero) {
     Ready("EyeBoneSpace=1\n");
-    ASSERT_EQ(G<int>("gHeadBoneId"), 57278);
+    ASSERT_EQ(PG(gHeadBoneId), 57278);
     int ped = sim::W().AddPed({3, 4, 0});
     Eyes zero = EyePoints(ped, {0, 1, 0});
     EXPECT_EQ(BoneOffsetCalls(), 4) << "P1, P2, front and centre";
@@ -99,11 +96,11 @@ TEST_F(AimTest, BoneSpaceEyesFollowTheHeadBoneAndEyeAxisOutOfRangeActsAsZero) {
     ExpectNear(zero.second, {3 - 0.035f, 4.03f + 0.13f, 1.62f - 0.03f}, "P2: side -S");
     ExpectNear(zero.dir, {0, 1, 0}, "front minus centre, normalised");
     for (int axis : {7, -1, 2147483647, -2147483647 - 1}) {
-        G<int>("EyeAxis") = axis;
+        PG(EyeAxis) = axis;
         Eyes e = EyePoints(ped, {0, 1, 0});
         ExpectNear(e.first, zero.first, "same as EyeAxis 0");
         ExpectNear(e.second, zero.second, "same as EyeAxis 0");
-        EXPECT_EQ(G<int>("gHeadBoneId"), 57278) << axis;
+        EXPECT_EQ(PG(gHeadBoneId), 57278) << axis;
     }
 }
 
@@ -111,15 +108,15 @@ TEST_F(AimTest, OneFailedSanityCheckTurnsBoneSpaceOffForGood) {
     Ready("EyeBoneSpace=1\nEyeSide=0.2\n"); // eyes 0.4 m apart
     int ped = sim::W().AddPed({0, 5, 0});
     Eyes bad = EyePoints(ped, {0, 1, 0});
-    EXPECT_EQ(G<int>("gHeadBoneId"), -1);
+    EXPECT_EQ(PG(gHeadBoneId), -1);
     EXPECT_NEAR(bad.second.x - bad.first.x, 0.4f, 1e-4f) << "fallback eyes, same call";
     EXPECT_NEAR(bad.first.z, 1.675f - 0.03f, 1e-4f) << "fallback: up along world z from the head point";
-    G<float>("EyeSide") = 0.035f; // plausible again
+    PG(EyeSide) = 0.035f; // plausible again
     int before = BoneOffsetCalls();
     EyePoints(ped, {0, 1, 0});
     EXPECT_EQ(BoneOffsetCalls(), before) << "bone space stays off";
     Run(3);
-    EXPECT_EQ(G<int>("gHeadBoneId"), -1) << "the driver does not choose it again";
+    EXPECT_EQ(PG(gHeadBoneId), -1) << "the driver does not choose it again";
 }
 
 TEST_F(AimTest, FacingMissingUsesTheFlattenedHint) {
@@ -189,13 +186,13 @@ TEST_F(AimTest, BeamHitFindsTerrainWagonsAndPedsAndLeavesOutputsOnAMiss) {
 TEST_F(AimTest, TheHeadBoneIsChosenOnceAtTheFirstPoweredFrame) {
     BootWithIni("EyeBoneSpace=1\n");
     Run(2);
-    EXPECT_EQ(G<int>("gHeadDone"), 0) << "not while the powers are off";
-    EXPECT_EQ(G<int>("gHeadBoneId"), -1);
+    EXPECT_EQ(PG(gHeadDone), 0) << "not while the powers are off";
+    EXPECT_EQ(PG(gHeadBoneId), -1);
     Press(F5);
     Run(1);
-    EXPECT_EQ(G<int>("gHeadDone"), 1);
-    EXPECT_EQ(G<int>("gHeadBoneId"), 57278);
-    G<int>("gHeadBoneId") = -1;
+    EXPECT_EQ(PG(gHeadDone), 1);
+    EXPECT_EQ(PG(gHeadBoneId), 57278);
+    PG(gHeadBoneId) = -1;
     Release(F5);
     Run(1);
     Press(F5);
@@ -204,7 +201,7 @@ TEST_F(AimTest, TheHeadBoneIsChosenOnceAtTheFirstPoweredFrame) {
     Run(1);
     Press(F5);
     Run(2); // on again
-    EXPECT_EQ(G<int>("gHeadBoneId"), -1) << "not chosen again";
+    EXPECT_EQ(PG(gHeadBoneId), -1) << "not chosen again";
 }
 
 } // namespace

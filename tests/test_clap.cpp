@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "fixture.h"
+#include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
 #include "sim/scenario.h"
+#include "strength/internal.h"
+#include "ui/numbers.h"
+#include "world/anim.h"
 
 namespace {
 
@@ -31,7 +36,7 @@ class ClapTest : public PluginTest {
     void Start(const std::string& ini = "") {
         Boot(ini);
         Tap(kF5);
-        ASSERT_TRUE(G<bool>("gSuper"));
+        ASSERT_TRUE(PG(gSuper));
         Run(4); // the clap dictionary, requested every frame, is loaded by now
     }
     // Frames in which the blast fired (the "clap_snap" wave was played).
@@ -62,7 +67,7 @@ TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     Press(kClap);
     Run(1);
     int f = LastFrame();
-    EXPECT_STREQ(G<const char*>("gMode"), "THUNDERCLAP");
+    EXPECT_STREQ(PG(gMode), "THUNDERCLAP");
     Release(kClap);
     Run(1);
     int now = Now(f);
@@ -77,9 +82,9 @@ TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     const sim::NativeCall* speed = LastCall(N_ANIM_SPEED, f);
     ASSERT_NE(speed, nullptr);
     EXPECT_FLOAT_EQ(ArgF(speed, 3), 1.35f);
-    EXPECT_EQ(G<int>("gClapPressedAt"), now);
-    EXPECT_EQ(G<int>("gClapAnimUntil"), now + 1550);
-    EXPECT_EQ(G<int>("gClapBlastAt"), now + 900);
+    EXPECT_EQ(PG(gClapPressedAt), now);
+    EXPECT_EQ(PG(gClapAnimUntil), now + 1550);
+    EXPECT_EQ(PG(gClapBlastAt), now + 900);
     // The dictionary is requested in every frame, also without a press.
     for (int i = f - 3; i <= f + 1; ++i) {
         bool requested = false;
@@ -108,8 +113,8 @@ TEST_F(ClapTest, BlastFiresAtTheClipPhase) {
     EXPECT_GE(phaseAtStart.back(), 0.35f);
     EXPECT_LT(phaseAtStart[phaseAtStart.size() - 2], 0.35f);
     EXPECT_LT(Now(blast) - Now(press), 400);
-    EXPECT_EQ(G<int>("gNextClap"), Now(blast) + 1500);
-    EXPECT_FALSE(G<bool>("gClapPending"));
+    EXPECT_EQ(PG(gNextClap), Now(blast) + 1500);
+    EXPECT_FALSE(PG(gClapPending));
     // Both waves, in this order, and the game sound of the blast.
     const sim::FrameRec& r = sim::Rec().frames[(size_t)blast];
     std::vector<std::string> plays;
@@ -158,7 +163,7 @@ TEST_F(ClapTest, SecondPressDuringTheWindUpRestartsIt) {
         Run(1);
     int second = Tap(kClap);
     EXPECT_TRUE(BlastFrames().empty());
-    EXPECT_EQ(G<int>("gClapPressedAt"), Now(second));
+    EXPECT_EQ(PG(gClapPressedAt), Now(second));
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
     EXPECT_GE(Now(blast) - Now(second), 900);
@@ -193,7 +198,7 @@ TEST_F(ClapTest, BlastStampOfZeroIsNotLost) {
     Press(kClap);
     Run(1);
     Release(kClap);
-    EXPECT_EQ(G<int>("gClapBlastAt"), 0);
+    EXPECT_EQ(PG(gClapBlastAt), 0);
     EXPECT_GE(RunUntilBlast(60), 0);
 }
 
@@ -211,7 +216,7 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    V3 c = G<V3>("gPlayerPos");
+    V3 c = PG(gPlayerPos);
     ASSERT_NEAR(c.x, 0, 1e-4f);
     ASSERT_NEAR(c.y, 0, 1e-4f);
 
@@ -245,12 +250,7 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
         EXPECT_EQ(ArgI(rg, 2), 3000);
     // The numbers, a quarter of the damage, where each ped stands: 147 half way (the dead
     // ped too), 10 at the edge. The one ahead is on screen.
-    struct Num {
-        float x, y, z;
-        int value, born;
-        bool active;
-    };
-    const Num* nums = &G<Num>("gNums");
+    const DmgNum* nums = PG(gNums);
     std::vector<std::string> got;
     for (int i = 0; i < 24; ++i)
         if (nums[i].active && nums[i].born == Now(blast))
@@ -282,7 +282,7 @@ TEST_F(ClapTest, NonFiniteRadiusReachesNobodyAndDrawsNoRing) {
     const float kInf = std::numeric_limits<float>::infinity();
     for (float radius : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
         Start();
-        G<float>("ClapRadius") = radius;
+        PG(ClapRadius) = radius;
         sim::W().AddPed({0, 3.0f, 0});
         Tap(kClap);
         int blast = RunUntilBlast(100);
@@ -330,7 +330,7 @@ TEST_F(ClapTest, FlashAndDustRingWhenTheAssetIsLoaded) {
     for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)first].markers)
         if (m.type == 0x50638AB9u && std::fabs(m.size.x - 0.9f) < 1e-5f) flash = &m;
     ASSERT_NE(flash, nullptr);
-    EXPECT_NEAR(flash->pos.z, G<V3>("gPlayerPos").z + 1.2f, 1e-4f);
+    EXPECT_NEAR(flash->pos.z, PG(gPlayerPos).z + 1.2f, 1e-4f);
     EXPECT_EQ(flash->c.a, 120);
 
     Run(100);
@@ -339,7 +339,7 @@ TEST_F(ClapTest, FlashAndDustRingWhenTheAssetIsLoaded) {
     ASSERT_GE(second, 0);
     const auto& fx = sim::Rec().frames[(size_t)second].effects;
     ASSERT_EQ(fx.size(), 10u);
-    V3 c = G<V3>("gPlayerPos");
+    V3 c = PG(gPlayerPos);
     for (size_t i = 0; i < fx.size(); ++i) {
         float a = (float)i * 6.2831853f / 10.0f;
         EXPECT_EQ(fx[i].asset, "core");
@@ -379,7 +379,7 @@ TEST_F(ClapTest, SpriteFormFrameWidthAndAlpha) {
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    int until = G<int>("gShockUntil");
+    int until = PG(gShockUntil);
     ASSERT_EQ(until, Now(blast) + 310);
     const sim::SpriteItem* s0 = nullptr;
     for (const sim::SpriteItem& s : sim::Rec().frames[(size_t)blast].sprites)
@@ -400,7 +400,7 @@ TEST_F(ClapTest, SpriteFormFrameWidthAndAlpha) {
     EXPECT_EQ(s->c.a, 176); // (1 - 0.25) * 235, truncated
     // Width 0.575 * 2 * 15 m, over the camera distance; the ring lies flat.
     V3 cam = sim::W().CamPos();
-    V3 pos = G<V3>("gShockPos");
+    V3 pos = PG(gShockPos);
     float dx = pos.x - cam.x, dy = pos.y - cam.y, dz = pos.z - cam.z;
     float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
     float w = 0.575f * 30.0f;
@@ -424,9 +424,9 @@ TEST_F(ClapTest, MarkerFormForTheWholeDurationWithoutTheTextures) {
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    int until = G<int>("gShockUntil");
+    int until = PG(gShockUntil);
     EXPECT_EQ(until, Now(blast) + 450);
-    V3 c = G<V3>("gShockPos");
+    V3 c = PG(gShockPos);
     int frames = 0;
     for (int f = blast; Now(f) < until; Run(1), f = LastFrame()) {
         ++frames;

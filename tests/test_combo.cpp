@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/natives.h"
 #include "cases.h"
+#include "host/frame.h"
+#include "sim/natives.h"
+#include "strength/combat.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -34,7 +36,7 @@ class ComboTest : public StrengthFixture {
 TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     Start("", false);
     int f = Tap(kC);
-    EXPECT_TRUE(G<bool>("gCombat"));
+    EXPECT_TRUE(PG(gCombat));
     EXPECT_EQ(sim::Rec().Calls(N_REQUEST_ANIM_DICT, f).at(0)->texts.at(0), kCombatDict);
     ASSERT_TRUE(sim::Rec().Drew("SUPER STRENGTH: ON", f));
     const sim::TextItem* t = sim::Rec().Texts("SUPER STRENGTH: ON", f)[0];
@@ -44,7 +46,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     EXPECT_EQ(t->c.g, 170);
     EXPECT_EQ(t->c.b, 40);
     EXPECT_EQ(t->c.a, 235);
-    EXPECT_STREQ(G<const char*>("gMode"), "SUPER STRENGTH");
+    EXPECT_STREQ(PG(gMode), "SUPER STRENGTH");
 
     // 1500 ms of message, then off again with its own.
     Run(91);
@@ -52,7 +54,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     Run(3);
     EXPECT_FALSE(sim::Rec().Drew("SUPER STRENGTH: ON", LastFrame()));
     f = Tap(kC);
-    EXPECT_FALSE(G<bool>("gCombat"));
+    EXPECT_FALSE(PG(gCombat));
     EXPECT_TRUE(sim::Rec().Drew("SUPER STRENGTH: OFF", f));
     EXPECT_EQ(CountOtherThan(N_REQUEST_ANIM_DICT, f, kClapDict), 0);
 }
@@ -63,7 +65,7 @@ TEST_F(ComboTest, AttackInputAsksTheDisabledQueryFirstThenThePlainOne) {
     Ped(0, 2.5f);
     // Held: the disabled-input query answers, the plain one is not asked.
     int f = Attack();
-    EXPECT_EQ(G<int>("gCombo"), 1);
+    EXPECT_EQ(PG(gCombo), 1);
     auto dis = sim::Rec().Calls(N_DISABLED_INPUT_HELD, f);
     ASSERT_EQ(dis.size(), 1u);
     EXPECT_EQ(ArgI(dis[0], 0), 0);
@@ -72,12 +74,12 @@ TEST_F(ComboTest, AttackInputAsksTheDisabledQueryFirstThenThePlainOne) {
     // A host whose disabled-input query never answers: the plain query alone reports it.
     sim::RegisterNative(N_DISABLED_INPUT_HELD, 2, "never held", [](const sim::Call& c) { c.RetInt(0); });
     f = Attack();
-    EXPECT_EQ(G<int>("gCombo"), 2);
+    EXPECT_EQ(PG(gCombo), 2);
     auto plain = sim::Rec().Calls(N_INPUT_HELD, f);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ((uint32_t)ArgI(plain[0], 1), 0x07CE1E61u);
     Run(1);
-    EXPECT_EQ(G<int>("gCombo"), 2) << "released: neither query reports it";
+    EXPECT_EQ(PG(gCombo), 2) << "released: neither query reports it";
 }
 
 TEST_F(ComboTest, AttackDoesNothingWithStrengthOff) {
@@ -104,7 +106,7 @@ TEST_P(ChainOrder, ClipsFollowTheChainStep) {
     Start(std::string("PunchCD=0\n") + GetParam().ini);
     Ped(0, 2.5f);
     EXPECT_EQ(Chain((int)GetParam().clips.size()), GetParam().clips);
-    EXPECT_EQ(G<int>("gCombo"), (int)GetParam().clips.size());
+    EXPECT_EQ(PG(gCombo), (int)GetParam().clips.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,12 +145,12 @@ TEST_F(ComboTest, AMissDoesNotAdvanceTheChain) {
     Attack(); // hit: step 1
     E(ped).pos.x = 6;
     Attack(); // miss: step 2 played, chain still at 1
-    EXPECT_EQ(G<int>("gCombo"), 1);
+    EXPECT_EQ(PG(gCombo), 1);
     E(ped).pos.x = 0;
     Attack(); // hit: step 2 again
     Attack(); // hit: step 3
     EXPECT_EQ(ClipNames(Player(), kCombatDict), (std::vector<std::string>{kC1, kC2, kC2, kC3}));
-    EXPECT_EQ(G<int>("gCombo"), 3);
+    EXPECT_EQ(PG(gCombo), 3);
 }
 
 TEST_F(ComboTest, ChainRestartsOnlyAfterMoreThanTheWindow) {
@@ -157,14 +159,14 @@ TEST_F(ComboTest, ChainRestartsOnlyAfterMoreThanTheWindow) {
     sim::W().physics = false;
     Attack();
     Attack();
-    int last = G<int>("gComboLastHit");
-    ASSERT_EQ(G<int>("gCombo"), 2);
+    int last = PG(gComboLastHit);
+    ASSERT_EQ(PG(gCombo), 2);
     sim::W().now = last + 1600;
     Run(1);
-    EXPECT_EQ(G<int>("gCombo"), 2) << "exactly the window keeps the chain";
+    EXPECT_EQ(PG(gCombo), 2) << "exactly the window keeps the chain";
     sim::W().now = last + 1601;
     Run(1);
-    EXPECT_EQ(G<int>("gCombo"), 0);
+    EXPECT_EQ(PG(gCombo), 0);
     int f = Attack();
     EXPECT_EQ(ClipNames(Player(), kCombatDict, f), std::vector<std::string>{kC1});
 }
@@ -177,7 +179,7 @@ TEST_F(ComboTest, ChainKeepsItsCountWhileStrengthIsOff) {
     Tap(kC);
     sim::W().now += 5000;
     Run(2);
-    EXPECT_EQ(G<int>("gCombo"), 1) << "the timeout runs only with strength on";
+    EXPECT_EQ(PG(gCombo), 1) << "the timeout runs only with strength on";
 }
 
 TEST_F(ComboTest, HeldAttackPunchesEveryCooldown) {
@@ -191,17 +193,17 @@ TEST_F(ComboTest, HeldAttackPunchesEveryCooldown) {
     ASSERT_EQ(times.size(), 4u);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_EQ(times[i] - times[i - 1], 400);
-    EXPECT_EQ(G<int>("gPunchAt"), times.back() + 400);
+    EXPECT_EQ(PG(gPunchAt), times.back() + 400);
 }
 
 TEST_F(ComboTest, NoAttackerClipInTheAir) {
     Start("PunchCD=0\n");
     sim::W().Player().pos.z = 5; // 5 m above the ground
     sim::W().physics = false;
-    G<const char*>("gMode") = "OTHER";
+    PG(gMode) = "OTHER";
     Attack();
     EXPECT_TRUE(ClipNames(Player(), kCombatDict).empty());
-    EXPECT_STREQ(G<const char*>("gMode"), "OTHER") << "no strength label in the air";
+    EXPECT_STREQ(PG(gMode), "OTHER") << "no strength label in the air";
     EXPECT_EQ(sim::Rec().Count(N_START_PROBE, LastFrame()), 1) << "the punch itself still probes";
 }
 
@@ -319,7 +321,7 @@ TEST_F(ComboTest, HitOnAnyOtherKindOnlyShowsTheNumber) {
     E(crate).kind = 3;     // neither ped nor vehicle
     E(crate).pos.z = 0.5f; // a crate on a cart: in the way of the swinging hand
     int f = Attack();
-    EXPECT_EQ(G<int>("gCombo"), 1) << "a landed hit all the same";
+    EXPECT_EQ(PG(gCombo), 1) << "a landed hit all the same";
     EXPECT_TRUE(On(N_PUSH, crate, f).empty());
     EXPECT_TRUE(On(N_DAMAGE_PED, crate, f).empty());
     EXPECT_TRUE(sim::Rec().Cur().markers.empty());
@@ -330,7 +332,7 @@ TEST_F(ComboTest, PunchAtTheWorldIsAMiss) {
     Start("PunchCD=0\n");
     sim::W().boxes.push_back({{-2, 1.5f, 0}, {2, 2, 3}}); // a wall 1.5 m ahead
     int f = Attack();
-    EXPECT_EQ(G<int>("gCombo"), 0);
+    EXPECT_EQ(PG(gCombo), 0);
     EXPECT_EQ(sim::Rec().Count(N_PUSH, f), 0);
     EXPECT_TRUE(sim::Rec().Cur().markers.empty());
     EXPECT_EQ(ClipNames(Player(), kCombatDict, f).size(), 1u) << "the swing plays all the same";
@@ -388,7 +390,7 @@ TEST_F(ComboTest, PunchingAllocatesNothing) {
     Press(kLmb);
     Run(12);
     Release(kLmb);
-    EXPECT_GE(G<int>("gCombo"), 4);
+    EXPECT_GE(PG(gCombo), 4);
     EXPECT_EQ(sim::PluginAllocs(), 0);
     sim::CountPluginAllocs(false);
 }

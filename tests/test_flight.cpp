@@ -24,8 +24,14 @@
 #include <vector>
 
 #include "cases.h"
+#include "config/settings.h"
 #include "fixture.h"
+#include "flight/flight.h"
+#include "heat/heatvision.h"
+#include "host/frame.h"
 #include "recorded.h"
+#include "strength/combat.h"
+#include "world/anim.h"
 
 namespace {
 
@@ -81,7 +87,7 @@ class FlightTest : public PluginTest {
     }
     // The hover bob of frame f, m/s.
     static float Bob(int f) { return 0.7f * sinf(2.2f * (float)Now(f) * 0.001f); }
-    static const char* Mode() { return G<const char*>("gMode"); }
+    static const char* Mode() { return PG(gMode); }
 };
 
 // ---- Run speed ---------------------------------------------------------------------------------
@@ -691,22 +697,22 @@ TEST_F(FlightTest, OnFootTheOtherPowersKeepTheirLabels) {
         void (*set)();
         const char* label; // what the frame ends with: the power's own label, or the one set before
     };
-    for (Row r : {Row{"strength", [] { G<bool>("gCombat") = true; }, "SUPER STRENGTH"},
-                  Row{"beam firing", [] { G<int>("gBeamActiveUntil") = sim::W().now + 100; }, "HEAT VISION"},
+    for (Row r : {Row{"strength", [] { PG(gCombat) = true; }, "SUPER STRENGTH"},
+                  Row{"beam firing", [] { PG(gBeamActiveUntil) = sim::W().now + 100; }, "HEAT VISION"},
                   Row{"charging",
                       [] {
-                          G<bool>("gChargePower") = true;
-                          G<int>("gChargeUntil") = sim::W().now + 1000;
+                          PG(gChargePower) = true;
+                          PG(gChargeUntil) = sim::W().now + 1000;
                       },
                       "CHARGING"},
                   Row{"freeze key", [] { Press(kQ); }, "FREEZE BREATH"}}) {
-        G<const char*>("gMode") = kOther;
+        PG(gMode) = kOther;
         r.set();
         Run(1);
         EXPECT_STREQ(Mode(), r.label) << r.what;
-        G<bool>("gCombat") = false;
-        G<int>("gBeamActiveUntil") = 0;
-        G<bool>("gChargePower") = false;
+        PG(gCombat) = false;
+        PG(gBeamActiveUntil) = 0;
+        PG(gChargePower) = false;
         Release(kQ);
         Run(1);
         EXPECT_STREQ(Mode(), "GROUND") << r.what;
@@ -849,17 +855,17 @@ TEST_F(FlightTest, ExtremeSettingsStayDefined) {
 TEST_F(FlightTest, NonFiniteDecimalSettingsKeepTheirDefaults) {
     struct Case {
         const char* ini;
-        const char* global;
+        float& (*global)();
         float def;
     };
     const Case cases[] = {
-        {"MaxLean=nan\n", "MaxLean", 80.0f},    {"MaxLean=1e39\n", "MaxLean", 80.0f},
-        {"LeanSign=inf\n", "LeanSign", -1.0f},  {"BankSign=inf\n", "BankSign", 1.0f},
-        {"BankSign=-1e39\n", "BankSign", 1.0f}, {"RunMult=nan\n", "RunMult", 3.2f},
+        {"MaxLean=nan\n", PG_REF(MaxLean), 80.0f},    {"MaxLean=1e39\n", PG_REF(MaxLean), 80.0f},
+        {"LeanSign=inf\n", PG_REF(LeanSign), -1.0f},  {"BankSign=inf\n", PG_REF(BankSign), 1.0f},
+        {"BankSign=-1e39\n", PG_REF(BankSign), 1.0f}, {"RunMult=nan\n", PG_REF(RunMult), 3.2f},
     };
     for (const Case& c : cases) {
         Start(std::string("FlightAnimOn=0\n") + c.ini, 0);
-        EXPECT_EQ(G<float>(c.global), c.def) << c.ini;
+        EXPECT_EQ(c.global(), c.def) << c.ini;
         Press(kShift);
         Run(3);
         Release(kShift);
@@ -1024,7 +1030,7 @@ class AnimTest : public FlightTest {
         sim::W().animLoadFrames = 0;
         PressOneFrame(kSpace);
     }
-    static void Speed(float s) { G<float>("ThrustSpeed") = s; }
+    static void Speed(float s) { PG(ThrustSpeed) = s; }
 };
 
 TEST_F(AnimTest, PoseHysteresis) {
@@ -1097,7 +1103,7 @@ TEST_F(AnimTest, PlayArgumentsAndAnInterruptedPoseRestartsWithoutClearing) {
 TEST_F(AnimTest, NoPoseChangeDuringAClapWindow) {
     Fly();
     int until = sim::W().now + 192;
-    G<int>("gClapAnimUntil") = until;
+    PG(gClapAnimUntil) = until;
     Speed(20);
     Press(kW);
     int from = LastFrame() + 1;
@@ -1144,7 +1150,7 @@ TEST_P(NoAnim, NothingPlaysButTheBodyTurns) {
     const NoAnimCase& c = GetParam();
     Start(c.ini, 10);
     sim::W().animLoadFrames = -1;
-    if (c.noDict) G<char>("FlightDict") = 0;
+    if (c.noDict) PG(FlightDict)[0] = 0;
     PressOneFrame(kSpace);
     Run(10);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
@@ -1161,8 +1167,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoAnim,
 TEST_F(AnimTest, EmptyHoverNamesFallBackToTheFlightOnes) {
     Start("AccelRate=1\nVertSpeed=5\n", 10);
     sim::W().animLoadFrames = 0;
-    G<char>("HoverDict") = 0;
-    G<char>("HoverAnim") = 0;
+    PG(HoverDict)[0] = 0;
+    PG(HoverAnim)[0] = 0;
     PressOneFrame(kSpace);
     std::vector<Play> plays = Plays(1);
     ASSERT_EQ(plays.size(), 1u);
@@ -1219,7 +1225,7 @@ TEST_F(AnimTest, FirstFrameOnFootAfterAFlightAnimationClearsTheTasksOnce) {
     // flight animation, once.
     PressOneFrame(kSpace);
     Run(5);
-    G<bool>("gFlying") = false;
+    PG(gFlying) = false;
     int from = LastFrame() + 1;
     Run(5);
     std::vector<int> cleared;

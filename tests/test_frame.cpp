@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "cases.h"
+#include "config/settings.h"
 #include "fixture.h"
+#include "host/frame.h"
 #include "ui/sounds.h"
 
 namespace {
@@ -37,7 +39,7 @@ class FrameTest : public PluginTest {
   protected:
     void PowerOn() {
         Tap(F5);
-        ASSERT_TRUE(G<bool>("gSuper"));
+        ASSERT_TRUE(PG(gSuper));
     }
 };
 
@@ -63,13 +65,13 @@ TEST_F(FrameTest, HeldPowerKeyTogglesOncePerPress) {
     Boot();
     Press(F5);
     Run(20);
-    EXPECT_TRUE(G<bool>("gSuper"));
+    EXPECT_TRUE(PG(gSuper));
     Release(F5);
     Run(2);
-    EXPECT_TRUE(G<bool>("gSuper"));
+    EXPECT_TRUE(PG(gSuper));
     Press(F5);
     Run(5);
-    EXPECT_FALSE(G<bool>("gSuper"));
+    EXPECT_FALSE(PG(gSuper));
     int plays = 0;
     for (const std::string& m : sim::Rec().AllMedia())
         plays += m.rfind("play vx_vantorex_on_", 0) == 0;
@@ -135,7 +137,7 @@ TEST_F(FrameTest, FrameTimeOutsideItsRangeBecomes16ms) {
     for (const Case& c : cases) {
         sim::W().frameTime = c.host;
         Run(1);
-        EXPECT_FLOAT_EQ(G<float>("gDt"), c.used) << "host frame time " << c.host;
+        EXPECT_FLOAT_EQ(PG(gDt), c.used) << "host frame time " << c.host;
     }
 }
 
@@ -178,7 +180,7 @@ TEST_P(Seated, FramesSkipTheSections) {
     EXPECT_TRUE(Called(N_DISABLE_ACTION, f));
     EXPECT_FALSE(Called(N_CAM_ROT, f)) << "context not completed";
     EXPECT_FALSE(Called(N_HEIGHT_ABOVE_GROUND, f));
-    EXPECT_FLOAT_EQ(G<float>("FlightYawOffset"), 180.0f) << "debug keys do not run";
+    EXPECT_FLOAT_EQ(PG(FlightYawOffset), 180.0f) << "debug keys do not run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Seated,
@@ -207,10 +209,10 @@ TEST_F(FrameTest, ScreenAspectKeepsLastValueForAZeroHeight) {
     sim::W().screenW = 2560;
     sim::W().screenH = 1080;
     Run(1);
-    EXPECT_FLOAT_EQ(G<float>("gAsp"), 2560.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(PG(gAsp), 2560.0f / 1080.0f);
     sim::W().screenH = 0;
     Run(1);
-    EXPECT_FLOAT_EQ(G<float>("gAsp"), 2560.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(PG(gAsp), 2560.0f / 1080.0f);
 }
 
 TEST_F(FrameTest, CameraForwardFromPitchAndHeading) {
@@ -219,7 +221,7 @@ TEST_F(FrameTest, CameraForwardFromPitchAndHeading) {
     sim::W().camPitch = 30;
     sim::W().camHeading = 90;
     Run(1);
-    V3 fwd = G<V3>("gCamFwd");
+    V3 fwd = PG(gCamFwd);
     EXPECT_NEAR(fwd.x, -std::cos(30 * M_PI / 180), 1e-5);
     EXPECT_NEAR(fwd.y, 0.0, 1e-5);
     EXPECT_NEAR(fwd.z, 0.5, 1e-5);
@@ -297,7 +299,7 @@ TEST_P(F10Steps, TheEyeAxis) {
     PowerOn();
     Tap(F10);
     EXPECT_TRUE(sim::Rec().Drew(c.text, LastFrame())) << c.text;
-    EXPECT_EQ(G<int>("EyeAxis"), c.axis);
+    EXPECT_EQ(PG(EyeAxis), c.axis);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, F10Steps,
@@ -316,12 +318,12 @@ TEST_F(FrameTest, F11TogglesBeamDiagnosticsSilently) {
     PowerOn();
     Run(160); // the power message is gone
     Tap(F11);
-    EXPECT_TRUE(G<bool>("gBeamDiag"));
+    EXPECT_TRUE(PG(gBeamDiag));
     EXPECT_TRUE(TextsOutsidePanel(LastFrame()).empty()) << "no message";
     EXPECT_TRUE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame()))
         << "the panel's diagnostics";
     Tap(F11);
-    EXPECT_FALSE(G<bool>("gBeamDiag"));
+    EXPECT_FALSE(PG(gBeamDiag));
     EXPECT_FALSE(sim::Rec().Drew("BEADS: count 26  size 0.045  flow 2.0", LastFrame()));
 }
 
@@ -329,7 +331,7 @@ TEST_F(FrameTest, SameKeyForPowerAndDebugOnlyFirstCallSeesThePress) {
     BootWithIni("KeySuit=F7\n");
     Press(F7);
     Run(1);
-    EXPECT_TRUE(G<bool>("gSuper"));
+    EXPECT_TRUE(PG(gSuper));
     Run(1);
     EXPECT_FALSE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", LastFrame()));
 }

@@ -18,10 +18,14 @@
 #include <vector>
 
 #include "cases.h"
+#include "config/settings.h"
 #include "fixture.h"
-#include "host/v3.h"
 #include "freeze/freeze.h"
+#include "heat/heatvision.h"
+#include "host/frame.h"
+#include "host/v3.h"
 #include "recorded.h"
+#include "ui/numbers.h"
 
 namespace {
 
@@ -49,7 +53,7 @@ class FreezeTest : public PluginTest {
         Run(1);
         Release(kF5);
     }
-    static Frozen* List() { return &G<Frozen[kFrozenMax]>("gFroz")[0]; }
+    static Frozen* List() { return &PG(gFroz)[0]; }
     static int Active() {
         int n = 0;
         for (int i = 0; i < kFrozenMax; ++i)
@@ -77,7 +81,7 @@ class FreezeTest : public PluginTest {
         V3 o = Mouth();
         Release(kQ);
         Run(1);
-        G<int>("gFrzTick") = 0;
+        PG(gFrzTick) = 0;
         return o;
     }
     static bool Pinned(int ped) { return sim::W().Find(ped)->pinned; }
@@ -213,7 +217,7 @@ TEST_F(FreezeTest, TheListIsUpdatedWithThePowersOffAndInAVehicle) {
     EXPECT_EQ(CountWith(N_PIN, -1, 0, ped), 1);
 
     Tap(kF5);
-    ASSERT_TRUE(G<bool>("gSuper"));
+    ASSERT_TRUE(PG(gSuper));
     sim::W().inVehicle = true;
     FreezeInto(1, ped, Now() + 50);
     Run(1);
@@ -242,7 +246,7 @@ TEST_F(FreezeTest, PowerOffReleasesEveryRecordInSlotOrderAndOnDoesNotRestore) {
     }
     Run(1);
     int f = Tap(kF5);
-    ASSERT_FALSE(G<bool>("gSuper"));
+    ASSERT_FALSE(PG(gSuper));
     EXPECT_EQ(Active(), 0);
     std::vector<int> order;
     for (const sim::NativeCall* c : sim::Rec().Calls(N_PIN, f))
@@ -265,7 +269,7 @@ TEST_F(FreezeTest, EachNewPressPlaysTheSoundOnceAndHoldingDoesNotRepeatIt) {
     Press(kQ);
     Run(30);
     EXPECT_EQ(Plays("freeze_breath"), 1);
-    EXPECT_STREQ(*(const char**)sim::PluginSymbol("gMode"), "FREEZE BREATH");
+    EXPECT_STREQ(PG(gMode), "FREEZE BREATH");
     Release(kQ);
     Run(1);
     EXPECT_EQ(Plays("freeze_breath"), 1);
@@ -289,24 +293,24 @@ TEST_F(FreezeTest, BreathCutsAFiringBeamAndKeepsItsRecharge) {
     Tap(kE);
     Run(12); // charged: the beams fire
     int now = sim::W().now;
-    int readyAt = G<int>("gBeamReadyAt");
-    ASSERT_GT(G<int>("gBeamActiveUntil"), now) << "firing";
+    int readyAt = PG(gBeamReadyAt);
+    ASSERT_GT(PG(gBeamActiveUntil), now) << "firing";
     ASSERT_GT(sim::Rec().Count(N_EXPLOSION), 0) << "the beams have ticked";
     Press(kQ);
     Run(1);
-    EXPECT_EQ(G<int>("gBeamActiveUntil"), 0) << "the breath ends the beam in the frame of the press";
-    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt) << "the recharge is not changed";
+    EXPECT_EQ(PG(gBeamActiveUntil), 0) << "the breath ends the beam in the frame of the press";
+    EXPECT_EQ(PG(gBeamReadyAt), readyAt) << "the recharge is not changed";
     Release(kQ);
     int ticked = sim::Rec().Count(N_EXPLOSION);
     Run(20);
     EXPECT_EQ(sim::Rec().Count(N_EXPLOSION), ticked) << "no more beam ticks";
-    EXPECT_EQ(G<int>("gBeamReadyAt"), readyAt);
+    EXPECT_EQ(PG(gBeamReadyAt), readyAt);
     // A beam that has already ended keeps its stamp.
     int past = sim::W().now - 100;
-    G<int>("gBeamActiveUntil") = past;
+    PG(gBeamActiveUntil) = past;
     Press(kQ);
     Run(1);
-    EXPECT_EQ(G<int>("gBeamActiveUntil"), past);
+    EXPECT_EQ(PG(gBeamActiveUntil), past);
 }
 
 TEST_F(FreezeTest, TrailOfTenPuffsAndTheColdLightFollowTheCamera) {
@@ -465,7 +469,7 @@ TEST_F(FreezeTest, APedStillInTheConeIsRefreshedNeverListedTwice) {
     ASSERT_GE(slot, 0);
     int ticks = 1;
     for (int i = 0; i < 100; ++i) {
-        int before = G<int>("gFrzTick");
+        int before = PG(gFrzTick);
         Run(1);
         if (sim::Rec().Last().now >= before) {
             ++ticks;
@@ -499,13 +503,8 @@ TEST_F(FreezeTest, AFullListLeavesFurtherPedsUnfrozenButDamagedAndNumbered) {
     EXPECT_EQ(CountWith(N_DAMAGE_PED, f, 0, last), 1);
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 33);
     // The ring of 24 numbers holds the last 24 pushes; the last is the unfrozen ped's.
-    const int idx = G<int>("gNumIdx");
-    struct Num {
-        float x, y, z;
-        int value, born;
-        bool active;
-    };
-    const Num& n = (&G<Num[24]>("gNums")[0])[(idx + 23) % 24];
+    const int idx = PG(gNumIdx);
+    const DmgNum& n = PG(gNums)[(idx + 23) % kNumCount];
     const V3 p = sim::W().Find(last)->pos;
     EXPECT_TRUE(n.active);
     EXPECT_FLOAT_EQ(n.x, p.x);
@@ -563,7 +562,7 @@ TEST_F(FreezeTest, ReleasingAndPressingAgainDoesNotTickEarly) {
     Press(kQ);
     Run(1);
     int first = sim::Rec().Last().now;
-    EXPECT_EQ(G<int>("gFrzTick"), first + 250);
+    EXPECT_EQ(PG(gFrzTick), first + 250);
     Release(kQ);
     Run(2);
     Press(kQ);
@@ -606,8 +605,8 @@ TEST_P(NotANumber, ARangeOrAngleThatIsNotAFiniteNumberFreezesNobody) {
     sim::W().physics = false;
     V3 o = FindMouth();
     // Set in memory: the settings reader refuses such values in the file.
-    G<float>("FreezeRange") = c.range;
-    G<float>("FreezeAngleDeg") = c.angle;
+    PG(FreezeRange) = c.range;
+    PG(FreezeAngleDeg) = c.angle;
     // Peds straight ahead, near and far, and all around.
     for (int i = 0; i < 6; ++i)
         sim::W().AddPed(Plus(o, sim::W().CamFwd(), 1.0f + 2.5f * (float)i));

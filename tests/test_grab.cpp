@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "cases.h"
-#include "freeze/frozen.h"
+#include "flight/flight.h"
+#include "host/frame.h"
+#include "strength/combat.h"
+#include "strength/grab.h"
 #include "strength_fixture.h"
+#include "world/anim.h"
+#include "world/frozen.h"
 
 namespace {
 
@@ -30,8 +35,8 @@ TEST_F(GrabTest, GrabbedPedIsAttachedBeforeThePlayerWithCollisionOff) {
     Ready("CamShake=1\n");
     int ped = Ped(0, 2.5f);
     int f = Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), ped);
-    EXPECT_EQ(G<int>("gGrabType"), 1);
+    EXPECT_EQ(PG(gGrabbed), ped);
+    EXPECT_EQ(PG(gGrabType), 1);
 
     // The order of the grab: related handle, tasks, detach check, collision, attach.
     std::vector<uint64_t> order;
@@ -93,7 +98,7 @@ TEST_F(GrabTest, TiedHandleIsReleasedBeforeTheGrab) {
     int other = Ped(0, 2.5f);
     E(ped).pos = {30, 30, 0};
     f = Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), other);
+    EXPECT_EQ(PG(gGrabbed), other);
     EXPECT_EQ(sim::Rec().Count(N_RELEASE_HANDLE, f), 0) << "no handle, no release call";
 }
 
@@ -128,7 +133,7 @@ TEST_P(GrabFallback, RayThenTheNearestPedAhead) {
     if (c.crate) E(Ped(0.2f, 1.5f)).kind = 3;
     int ped = Ped(c.pedX, c.pedY);
     int f = Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), c.caught ? ped : 0);
+    EXPECT_EQ(PG(gGrabbed), c.caught ? ped : 0);
     EXPECT_EQ(Waves(f).size(), c.caught ? 1u : 0u);
     if (!c.caught) EXPECT_TRUE(Clips(Player(), f).empty()) << "nothing caught: no clip";
 }
@@ -147,12 +152,12 @@ TEST_F(GrabTest, RayCatchesTheDeadAndTheSearchOnlyTheLiving) {
     E(dead).dead = true;
     E(dead).pos.z = 0.8f; // lying across the ray's height
     Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), dead);
+    EXPECT_EQ(PG(gGrabbed), dead);
 
     Tap(kG);
     E(dead).pos = {0, 4.0f, 0};
     Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), 0) << "the search skips the dead";
+    EXPECT_EQ(PG(gGrabbed), 0) << "the search skips the dead";
 }
 
 // ---- Hold --------------------------------------------------------------------------------------
@@ -182,11 +187,11 @@ TEST_F(GrabTest, PlayersHoldingLoopWaitsForFlightAndTheClap) {
     Ped(0, 2.5f);
     Grab();
     sim::W().Player().animClip.clear();
-    G<bool>("gFlying") = true;
+    PG(gFlying) = true;
     Run(1);
     EXPECT_TRUE(ClipNames(Player(), kGrabDict, LastFrame()).empty()) << "not while flying";
-    G<bool>("gFlying") = false;
-    G<int>("gClapAnimUntil") = sim::W().now + 100;
+    PG(gFlying) = false;
+    PG(gClapAnimUntil) = sim::W().now + 100;
     Run(1);
     EXPECT_TRUE(ClipNames(Player(), kGrabDict, LastFrame()).empty()) << "not while the clap clip runs";
     sim::W().now += 200;
@@ -211,8 +216,8 @@ TEST_P(WagonHold, PulledTowardsTheHoldPointAtMost30) {
     Ready();
     int w = Wagon(0, 4);
     Grab();
-    ASSERT_EQ(G<int>("gGrabbed"), w);
-    EXPECT_EQ(G<int>("gGrabType"), 2);
+    ASSERT_EQ(PG(gGrabbed), w);
+    EXPECT_EQ(PG(gGrabType), 2);
     EXPECT_EQ(E(w).attachedTo, 0) << "a wagon is never attached";
     EXPECT_TRUE(E(w).collision);
     sim::W().camPitch = c.pitch;
@@ -242,7 +247,7 @@ TEST_F(GrabTest, WagonHeldInTheWorldFloatsBeforeThePlayer) {
     int w = Wagon(0, 4);
     Grab();
     Run(120);
-    EXPECT_EQ(G<int>("gGrabbed"), w);
+    EXPECT_EQ(PG(gGrabbed), w);
     EXPECT_NEAR(E(w).pos.x, 0.0f, 0.05f);
     EXPECT_NEAR(E(w).pos.y, 0.8f, 0.05f);
     EXPECT_NEAR(E(w).pos.z, 2.6f, 0.05f);
@@ -256,7 +261,7 @@ TEST_F(GrabTest, ThrownPedFliesAlongTheAimRagdolledAndHurt) {
     Grab();
     Run(1);
     int f = Tap(kG);
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
 
     auto clear = On(N_CLEAR_TASKS, Player(), f);
     ASSERT_EQ(clear.size(), 1u);
@@ -290,8 +295,8 @@ TEST_F(GrabTest, ThrownPedFliesAlongTheAimRagdolledAndHurt) {
     ASSERT_EQ(sim::Rec().frames[(size_t)f].shakes.size(), 1u);
     EXPECT_FLOAT_EQ(sim::Rec().frames[(size_t)f].shakes[0].amplitude, 0.7f);
     EXPECT_EQ(Waves(f), std::vector<std::string>{"throw"});
-    EXPECT_EQ(G<int>("gThrownEnt"), ped);
-    EXPECT_EQ(G<int>("gThrownUntil"), sim::Rec().frames[(size_t)f].now + 220);
+    EXPECT_EQ(PG(gThrownEnt), ped);
+    EXPECT_EQ(PG(gThrownUntil), sim::Rec().frames[(size_t)f].now + 220);
 }
 
 TEST_F(GrabTest, ThrownPedKeepsItsLineFor220ms) {
@@ -309,7 +314,7 @@ TEST_F(GrabTest, ThrownPedKeepsItsLineFor220ms) {
         kept += set;
     }
     EXPECT_EQ(kept, 13); // +16 .. +208 ms
-    EXPECT_EQ(G<int>("gThrownEnt"), 0);
+    EXPECT_EQ(PG(gThrownEnt), 0);
 }
 
 TEST_F(GrabTest, ThrownWagonSpinsAndTakesNoDamage) {
@@ -339,7 +344,7 @@ TEST_F(GrabTest, ThrownWagonSpinsAndTakesNoDamage) {
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
     EXPECT_EQ(sim::Rec().Count(N_DETACH, f), 0);
     EXPECT_EQ(sim::Rec().Count(N_SET_COLLISION, f), 0);
-    EXPECT_EQ(G<int>("gThrownEnt"), 0);
+    EXPECT_EQ(PG(gThrownEnt), 0);
     EXPECT_NE(E(w).spin, 0.0f) << "the off-centre push turns it";
 }
 
@@ -362,13 +367,13 @@ TEST_F(GrabTest, GrabThrowGrabAgain) {
     int a = Ped(0, 2.5f);
     int b = Ped(1.5f, 3.0f); // off the ray: the search finds it
     Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), a);
+    EXPECT_EQ(PG(gGrabbed), a);
     int f = Tap(kG);
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
     EXPECT_EQ(Waves(f), std::vector<std::string>{"throw"});
     E(a).pos = {40, 40, 0};
     f = Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), b);
+    EXPECT_EQ(PG(gGrabbed), b);
     EXPECT_EQ(Waves(f), std::vector<std::string>{"grab"});
 }
 
@@ -377,15 +382,15 @@ TEST_F(GrabTest, AttackWhileHoldingThrowsWithoutThePunchCooldown) {
     sim::W().physics = false;
     int ped = Ped(0, 2.5f);
     Grab();
-    int before = G<int>("gPunchAt");
+    int before = PG(gPunchAt);
     int f = Attack();
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
     EXPECT_EQ(On(N_DAMAGE_PED, ped, f).size(), 1u) << "thrown";
-    EXPECT_EQ(G<int>("gPunchAt"), before) << "no punch in the throw's frame";
+    EXPECT_EQ(PG(gPunchAt), before) << "no punch in the throw's frame";
     EXPECT_EQ(sim::Rec().Count(N_START_PROBE, f), 1) << "the aim ray only, no punch ray";
     Press(kLmb);
     Run(1);
-    EXPECT_GT(G<int>("gPunchAt"), before) << "the next frame punches";
+    EXPECT_GT(PG(gPunchAt), before) << "the next frame punches";
 }
 
 TEST_F(GrabTest, GrabWithTheAttackHeldThrowsInTheSameFrame) {
@@ -395,7 +400,7 @@ TEST_F(GrabTest, GrabWithTheAttackHeldThrowsInTheSameFrame) {
     Press(kG);
     Run(1);
     int f = LastFrame();
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
     EXPECT_EQ(On(N_ATTACH, ped, f).size(), 1u);
     EXPECT_EQ(On(N_DAMAGE_PED, ped, f).size(), 1u);
     EXPECT_EQ(Waves(f), (std::vector<std::string>{"grab", "throw"}));
@@ -405,7 +410,7 @@ TEST_F(GrabTest, NoClipsWithMeleeAnimsOffAndTheGrabStillWorks) {
     Ready("MeleeAnimsOn=0\n");
     int ped = Ped(0, 2.5f);
     Grab();
-    EXPECT_EQ(G<int>("gGrabbed"), ped);
+    EXPECT_EQ(PG(gGrabbed), ped);
     Run(3);
     Tap(kG);
     EXPECT_EQ(On(N_DAMAGE_PED, ped).size(), 1u);
@@ -421,7 +426,7 @@ TEST_F(GrabTest, VanishedEntityEndsTheHoldAndThePoseOnce) {
     Grab();
     E(ped).exists = false;
     Run(1);
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
     EXPECT_EQ(On(N_CLEAR_TASKS, Player(), LastFrame()).size(), 1u);
     Run(3);
     EXPECT_TRUE(On(N_CLEAR_TASKS, Player(), LastFrame()).empty());
@@ -443,13 +448,13 @@ TEST_P(PowerOffRelease, LetsGoOfTheHeldEntity) {
     Start("PunchCD=0\n"); // strength on
     int x = c.wagon ? Wagon(0, 4) : Ped(0, 2.5f);
     Grab();
-    ASSERT_EQ(G<int>("gGrabbed"), x);
-    G<int>("gCombo") = 3;
+    ASSERT_EQ(PG(gGrabbed), x);
+    PG(gCombo) = 3;
     if (c.vanished) E(x).exists = false;
     int f = Tap(kF5);
-    EXPECT_FALSE(G<bool>("gSuper"));
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
-    EXPECT_EQ(G<int>("gCombo"), 0);
+    EXPECT_FALSE(PG(gSuper));
+    EXPECT_EQ(PG(gGrabbed), 0);
+    EXPECT_EQ(PG(gCombo), 0);
     auto d = On(N_DETACH, x, f);
     EXPECT_EQ(d.size(), c.detach ? 1u : 0u);
     auto col = On(N_SET_COLLISION, x, f);
@@ -460,7 +465,7 @@ TEST_P(PowerOffRelease, LetsGoOfTheHeldEntity) {
     }
     // The empty-handed holding pose ends: the player's tasks are cleared.
     EXPECT_EQ(On(N_CLEAR_TASKS, Player(), f).size(), 1u);
-    EXPECT_TRUE(G<bool>("gCombat")) << "super strength itself stays on";
+    EXPECT_TRUE(PG(gCombat)) << "super strength itself stays on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PowerOffRelease,
@@ -489,7 +494,7 @@ class FrozenGrabTest : public GrabTest {
   protected:
     static constexpr int kQ = 81;
     static bool Listed(int ped) {
-        Frozen* list = &G<Frozen[kFrozenMax]>("gFroz")[0];
+        Frozen* list = &PG(gFroz)[0];
         for (int i = 0; i < kFrozenMax; ++i)
             if (list[i].active && list[i].ped == ped) return true;
         return false;
@@ -525,7 +530,7 @@ TEST_F(FrozenGrabTest, GrabbingAFrozenPedUnpinsItFirstWithoutAFallAndTheThrowMov
     EXPECT_TRUE(On(N_RAGDOLL, ped, f).empty()) << "freed, not thawed: it does not fall";
     EXPECT_FALSE(Listed(ped));
     EXPECT_FALSE(E(ped).pinned);
-    EXPECT_EQ(G<int>("gGrabbed"), ped);
+    EXPECT_EQ(PG(gGrabbed), ped);
 
     // Nothing thaws it later either: no unpin and no fall when its freeze time would be up.
     Run(400);
@@ -544,7 +549,7 @@ TEST_F(FrozenGrabTest, TheBreathPassesOverTheHeldPedAndFreezesTheOthers) {
     Start("", false);
     int held = Ped(0, 2.5f);
     Grab();
-    ASSERT_EQ(G<int>("gGrabbed"), held);
+    ASSERT_EQ(PG(gGrabbed), held);
     // Looking down at the hands: the held ped stands in the middle of the cone, and so does
     // a ped on the ground just beyond it.
     sim::W().camPitch = -65.0f;

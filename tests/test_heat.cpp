@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "fixture.h"
+#include "heat/beamfx.h"
+#include "heat/heatvision.h"
+#include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "senses/lock.h"
+#include "ui/numbers.h"
 #include "ui/sounds.h"
 
 namespace {
@@ -52,13 +58,13 @@ class HeatTest : public PluginTest {
     }
     // Runs until the frame in which the charge completes; returns its index.
     static int RunToFiring() {
-        for (int i = 0; i < 500 && G<bool>("gChargePower"); ++i)
+        for (int i = 0; i < 500 && PG(gChargePower); ++i)
             Run(1);
         return LastFrame();
     }
     static void Lock(int ped) {
-        G<bool>("gLockEngaged") = true;
-        G<int>("gTarget") = ped;
+        PG(gLockEngaged) = true;
+        PG(gTarget) = ped;
     }
     static bool Played(const std::string& wave, int f) {
         for (const std::string& m : sim::Rec().frames[(size_t)f].media)
@@ -82,13 +88,7 @@ class HeatTest : public PluginTest {
         }
     };
     static Stamps Now() {
-        return {G<int>("gChargeUntil"), G<int>("gBeamActiveUntil"), G<int>("gBeamReadyAt"),
-                G<bool>("gChargePower")};
-    }
-    template <class F> static F* Fn(const char* sym) {
-        F* f = (F*)sim::PluginSymbol(sym);
-        EXPECT_NE(f, nullptr) << sym;
-        return f;
+        return {PG(gChargeUntil), PG(gBeamActiveUntil), PG(gBeamReadyAt), PG(gChargePower)};
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     EXPECT_TRUE(s.charging);
     EXPECT_EQ(s.chargeUntil, t0 + 700);
     EXPECT_TRUE(Played(SFX_HEAT_CHARGE, pressFrame));
-    EXPECT_STREQ(G<const char*>("gMode"), "CHARGING");
+    EXPECT_STREQ(PG(gMode), "CHARGING");
     EXPECT_EQ(sim::Rec().Cur().lights.size(), 2u) << "a light at each eye from the frame of the press";
 
     Run(20);
@@ -124,7 +124,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     EXPECT_EQ(s.readyAt, tFire + 6000);
     EXPECT_TRUE(Played(SFX_HEAT_VISION, fire));
     EXPECT_EQ(Markers(fire), 4 + 124) << "the last charge glows and the first beams, in one frame";
-    EXPECT_STREQ(G<const char*>("gMode"), "HEAT VISION");
+    EXPECT_STREQ(PG(gMode), "HEAT VISION");
     int visions = 0;
     for (const sim::FrameRec& fr : sim::Rec().frames)
         for (const std::string& m : fr.media)
@@ -138,7 +138,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
         Run(1);
     PressHeat(); // recharging
     EXPECT_TRUE(Now() == s) << "recharging";
-    EXPECT_STREQ(G<const char*>("gMode"), "GROUND") << "the movement label once firing is over";
+    EXPECT_STREQ(PG(gMode), "GROUND") << "the movement label once firing is over";
 
     while (sim::W().now < t0 + 6680)
         Run(1);
@@ -147,15 +147,15 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     Run(1); // the key is seen up
     ASSERT_EQ(sim::W().now, t0 + 6700);
     PressHeat();
-    EXPECT_TRUE(G<bool>("gChargePower")) << "accepted 6700 ms after the first press";
-    EXPECT_EQ(G<int>("gChargeUntil"), t0 + 6700 + 700);
+    EXPECT_TRUE(PG(gChargePower)) << "accepted 6700 ms after the first press";
+    EXPECT_EQ(PG(gChargeUntil), t0 + 6700 + 700);
 }
 
 TEST_F(HeatTest, AChargeOfZeroOrLessFiresInTheFrameOfThePress) {
     Ready("ChargeMs=-5\n");
     int t = PressHeat();
-    EXPECT_FALSE(G<bool>("gChargePower"));
-    EXPECT_EQ(G<int>("gBeamActiveUntil"), t + 3000);
+    EXPECT_FALSE(PG(gChargePower));
+    EXPECT_EQ(PG(gBeamActiveUntil), t + 3000);
     EXPECT_TRUE(Played(SFX_HEAT_CHARGE, LastFrame()));
     EXPECT_TRUE(Played(SFX_HEAT_VISION, LastFrame()));
 }
@@ -165,13 +165,13 @@ TEST_F(HeatTest, CuttingTheBeamShortKeepsTheRecharge) {
     PressHeat();
     RunToFiring();
     Run(10);
-    int ready = G<int>("gBeamReadyAt");
-    G<int>("gBeamActiveUntil") = 0; // what the breath does
+    int ready = PG(gBeamReadyAt);
+    PG(gBeamActiveUntil) = 0; // what the breath does
     Run(1);
     EXPECT_EQ(Markers(LastFrame()), 0) << "no beams";
-    EXPECT_EQ(G<int>("gBeamReadyAt"), ready);
+    EXPECT_EQ(PG(gBeamReadyAt), ready);
     PressHeat();
-    EXPECT_FALSE(G<bool>("gChargePower")) << "still recharging";
+    EXPECT_FALSE(PG(gChargePower)) << "still recharging";
 }
 
 // ---- Aim and beam length -------------------------------------------------------------------------
@@ -323,15 +323,10 @@ TEST_F(HeatTest, EveryTickExplodesBothEndsAndHurtsTheStruckPedWithTheDefaults) {
     }
     EXPECT_EQ(sounds, 14);
     // Numbers: "+21" at the beam ends; 28 ticks of two wrap the ring of 24.
-    struct Num {
-        float x, y, z;
-        int value, born;
-        bool active;
-    };
-    Num* nums = &G<Num>("gNums");
+    const DmgNum* nums = PG(gNums);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(nums[i].value, 21) << i;
-    EXPECT_EQ(G<int>("gNumIdx"), 56 % 24);
+    EXPECT_EQ(PG(gNumIdx), 56 % 24);
     EXPECT_EQ(
         sim::W().Find(ped)->health, 100000 - 28 * 288 -
                                         [&] {
@@ -347,14 +342,14 @@ TEST_F(HeatTest, EveryTickExplodesBothEndsAndHurtsTheStruckPedWithTheDefaults) {
 TEST_F(HeatTest, ABeamTickOnAWagonOrOnNothing) {
     Ready();
     int wagon = sim::W().AddWagon({0, 20, 0});
-    auto beamDamage = Fn<void(V3, int, float)>("_Z10BeamDamage2V3if");
+    auto beamDamage = PF(BeamDamage);
     beamDamage({0, 18, 1}, wagon, 0.48f);
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, LastFrame()), 0) << "wagons take no direct damage";
     EXPECT_EQ(sim::Rec().Cur().explosions.size(), 1u);
-    EXPECT_EQ(G<int>("gNumIdx"), 1) << "a number for any struck entity";
+    EXPECT_EQ(PG(gNumIdx), 1) << "a number for any struck entity";
     beamDamage({0, 18, 1}, 0, 0.48f);
     EXPECT_EQ(sim::Rec().Cur().explosions.size(), 2u) << "an end in mid-air explodes too";
-    EXPECT_EQ(G<int>("gNumIdx"), 1) << "no number without an entity";
+    EXPECT_EQ(PG(gNumIdx), 1) << "no number without an entity";
     Run(1);
     ASSERT_FALSE(sim::Rec().Last().texts.empty());
     EXPECT_EQ(sim::Rec().Last().texts.back().text, "+21");
@@ -366,13 +361,13 @@ TEST_F(HeatTest, AStruckPedDies) {
     Press(RMB);
     Run(1);
     Release(RMB);
-    ASSERT_EQ(G<int>("gTarget"), ped);
+    ASSERT_EQ(PG(gTarget), ped);
     PressHeat();
     RunToFiring();
     Run(40);
     EXPECT_TRUE(sim::W().Find(ped)->dead);
     EXPECT_EQ(sim::W().Find(ped)->health, 0);
-    EXPECT_EQ(G<int>("gTarget"), 0) << "the lock lets go of the dead";
+    EXPECT_EQ(PG(gTarget), 0) << "the lock lets go of the dead";
 }
 
 // ---- Effects -------------------------------------------------------------------------------------
@@ -394,7 +389,7 @@ TEST_F(HeatTest, BeadCountsPerFiringFrame) {
 
 TEST_F(HeatTest, BeadSizeGrowsWithDistanceBetweenItsLimits) {
     Ready("BeamBeadFlow=0\n");
-    auto beads = Fn<void(V3, V3, float, int)>("_Z13DrawBeamBeads2V3S_fi");
+    auto beads = PF(DrawBeamBeads);
     const V3 cam = {0, -4, 1}; // the camera of the last frame
     struct Row {
         float dist, scale;
@@ -423,7 +418,7 @@ TEST_F(HeatTest, BeadSizeGrowsWithDistanceBetweenItsLimits) {
 
 TEST_F(HeatTest, ChargeGlowFollowsTheProgress) {
     Ready();
-    auto charge = Fn<void(int, V3, int, int, int)>("_Z12DrawChargeFxi2V3iii");
+    auto charge = PF(DrawChargeFx);
     struct Row {
         const char* what;
         int chargeMs, untilFromNow;
@@ -434,11 +429,10 @@ TEST_F(HeatTest, ChargeGlowFollowsTheProgress) {
                 {"ChargeMs 0: against 1 ms", 0, 1, 0.0f}};
     const int now = 5000;
     for (const Row& r : rows) {
-        G<int>("ChargeMs") = r.chargeMs;
-        G<int>("gChargeUntil") = now + r.untilFromNow;
+        PG(ChargeMs) = r.chargeMs;
         sim::Rec().Cur().markers.clear();
         sim::Rec().Cur().lights.clear();
-        charge(now, {1, 2, 3}, 255, 45, 25);
+        charge(now, now + r.untilFromNow, {1, 2, 3}, 255, 45, 25);
         const std::vector<sim::MarkerItem>& m = sim::Rec().Cur().markers;
         ASSERT_EQ(m.size(), 2u) << r.what;
         float size = 0.02f * r.q + 0.01f;

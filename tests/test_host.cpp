@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include <gtest/gtest-spi.h>
+
 #include "fixture.h"
+#include "strength/combat.h"
+#include "world/aim.h"
 
 namespace {
 
@@ -34,6 +38,15 @@ class StuckScriptTest : public PluginTest {
             << sim::Failure();
     }
 };
+
+// A library without the plugin's globals and functions: reaching one fails the test by name
+// and gives a stand-in, with no crash.
+TEST_F(StuckScriptTest, AGlobalOrFunctionTheLoadedLibraryLacksFailsTheTestByName) {
+    setenv("VX_PLUGIN", VX_STUCK_PLUGIN, 1);
+    Boot();
+    EXPECT_NONFATAL_FAILURE(PG(gCombo) = 3, "the plugin has no global gCombo");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(PF(EyePos)(1).z, 0.0f), "the plugin has no function EyePos(int)");
+}
 
 TEST_F(StuckScriptTest, UnloadReturnsAndFailsTheRun) {
     BootStuck();

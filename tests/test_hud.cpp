@@ -19,7 +19,14 @@
 
 #include "cases.h"
 #include "fixture.h"
-#include "freeze/frozen.h"
+#include "flight/flight.h"
+#include "heat/heatvision.h"
+#include "host/frame.h"
+#include "senses/lock.h"
+#include "strength/combat.h"
+#include "strength/grab.h"
+#include "world/aim.h"
+#include "world/frozen.h"
 
 namespace {
 
@@ -150,12 +157,12 @@ TEST_P(HudOptional, RowsFollowTheCursor) {
     const OptionalCase& c = GetParam();
     Start("ComboFinisherEvery=0\n");
     int ped = sim::W().AddPed({5, 5, 0});
-    G<float>("gStack") = c.stack;
-    G<bool>("gBeamDiag") = c.diag;
-    G<int>("gGrabbed") = c.grabType ? ped : 0;
-    G<int>("gGrabType") = c.grabType;
-    G<int>("gCombo") = c.combo;
-    G<int>("gComboLastHit") = Next() - 100;
+    PG(gStack) = c.stack;
+    PG(gBeamDiag) = c.diag;
+    PG(gGrabbed) = c.grabType ? ped : 0;
+    PG(gGrabType) = c.grabType;
+    PG(gCombo) = c.combo;
+    PG(gComboLastHit) = Next() - 100;
     std::vector<Row> got = Optional();
     ASSERT_EQ(got.size(), c.rows.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -200,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HudTest, OptionalRowsHaveTheirColours) {
     Start();
     int ped = sim::W().AddPed({5, 5, 0});
-    G<float>("gStack") = 1.0f;
-    G<bool>("gBeamDiag") = true;
-    G<int>("gGrabbed") = ped;
-    G<int>("gGrabType") = 1;
+    PG(gStack) = 1.0f;
+    PG(gBeamDiag) = true;
+    PG(gGrabbed) = ped;
+    PG(gGrabType) = 1;
     std::vector<Row> got = Optional();
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], (Row{"SPEED STACK: +100%", 8, 120, 220, 255}));
@@ -217,7 +224,7 @@ TEST_F(HudTest, OptionalRowsHaveTheirColours) {
 // 1920 x 1080 screen; -1 px when either is off the screen.
 TEST_F(HudTest, EyeSeparationInMetresAndPixels) {
     Start();
-    G<bool>("gBeamDiag") = true;
+    PG(gBeamDiag) = true;
     std::vector<Row> got = Optional();
     const Row* eye = Line(got, "EYE SEP: ");
     ASSERT_NE(eye, nullptr);
@@ -227,7 +234,7 @@ TEST_F(HudTest, EyeSeparationInMetresAndPixels) {
     EXPECT_LT(m, 0.2);
     EXPECT_GT(px, 0.5);
     EXPECT_EQ(Line(got, "HEAD BONE: ")->text, "HEAD BONE: FALLBACK (-1)") << "no head bone chosen";
-    G<int>("gHeadBoneId") = 21030;
+    PG(gHeadBoneId) = 21030;
     got = Optional();
     ASSERT_NE(Line(got, "HEAD BONE: "), nullptr);
     EXPECT_EQ(Line(got, "HEAD BONE: ")->text, "HEAD BONE: BONE-SPACE (21030)");
@@ -292,8 +299,8 @@ class HudHeat : public HudTest, public ::testing::WithParamInterface<HeatCase> {
 TEST_P(HudHeat, FiringRechargeOrReady) {
     const HeatCase& c = GetParam();
     Start();
-    G<int>("gBeamActiveUntil") = Next() + c.activeIn;
-    G<int>("gBeamReadyAt") = Next() + c.readyIn;
+    PG(gBeamActiveUntil) = Next() + c.activeIn;
+    PG(gBeamReadyAt) = Next() + c.readyIn;
     std::vector<Row> panel = Frame();
     const Row* h = Line(panel, "HEAT VISION: ");
     ASSERT_NE(h, nullptr);
@@ -320,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HudTest, TargetLockedShowsTheWholeMetresToIt) {
     Start();
     int ped = sim::W().AddPed({0, 7.9f, 0});
-    G<bool>("gHasTarget") = true;
-    G<int>("gTarget") = ped;
-    G<int>("gCandN") = 3;
+    PG(gHasTarget) = true;
+    PG(gTarget) = ped;
+    PG(gCandN) = 3;
     std::vector<Row> p = Frame();
     EXPECT_EQ(p[4], (Row{"TARGET: LOCKED  7m", 4, 255, 60, 60}));
     EXPECT_EQ(p[5], (Row{"HOSTILES: 3", 5, 255, 210, 60}));
@@ -334,14 +341,14 @@ TEST_F(HudTest, TargetLockedShowsTheWholeMetresToIt) {
     EXPECT_EQ(coords[coords.size() - 2], sim::W().playerHandle);
     EXPECT_EQ(coords.back(), ped);
 
-    G<bool>("gHasTarget") = false;
-    G<bool>("gLockEngaged") = true;
+    PG(gHasTarget) = false;
+    PG(gLockEngaged) = true;
     EXPECT_EQ(Frame()[4], (Row{"TARGET: SEEKING", 4, 180, 160, 40}));
 }
 
 TEST_F(HudTest, FrozenCountsTheRecordsInUse) {
     Start();
-    Frozen* list = &G<Frozen[kFrozenMax]>("gFroz")[0];
+    Frozen* list = &PG(gFroz)[0];
     int a = sim::W().AddPed({3, 3, 0}), b = sim::W().AddPed({4, 3, 0});
     list[0] = Frozen{a, Next() + 60000, 1};
     list[31] = Frozen{b, Next() + 60000, 1};
@@ -364,8 +371,8 @@ class HudCombo : public HudTest, public ::testing::WithParamInterface<ComboCase>
 TEST_P(HudCombo, FinisherSuffixWhenTheNextHitIsOne) {
     const ComboCase& c = GetParam();
     Start("ComboFinisherEvery=" + std::to_string(c.every) + "\nComboWindowMs=1200\n");
-    G<int>("gCombo") = c.combo;
-    G<int>("gComboLastHit") = Next() - c.sinceHit;
+    PG(gCombo) = c.combo;
+    PG(gComboLastHit) = Next() - c.sinceHit;
     std::vector<Row> got = Optional();
     if (c.text.empty()) {
         EXPECT_TRUE(got.empty()) << got[0];
@@ -399,15 +406,15 @@ TEST_F(HudTest, EveryRowAtOnceAllocatesNothing) {
     if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
     Start();
     int ped = sim::W().AddPed({0, 6, 0});
-    G<float>("gStack") = 1.0f;
-    G<bool>("gBeamDiag") = true;
-    G<int>("gGrabbed") = ped;
-    G<int>("gGrabType") = 1;
-    G<int>("gCombo") = 3;
-    G<int>("gComboLastHit") = Next();
-    G<bool>("gHasTarget") = true;
-    G<int>("gTarget") = ped;
-    G<int>("gBeamReadyAt") = Next() + 3000;
+    PG(gStack) = 1.0f;
+    PG(gBeamDiag) = true;
+    PG(gGrabbed) = ped;
+    PG(gGrabType) = 1;
+    PG(gCombo) = 3;
+    PG(gComboLastHit) = Next();
+    PG(gHasTarget) = true;
+    PG(gTarget) = ped;
+    PG(gBeamReadyAt) = Next() + 3000;
     Run(1);
     sim::CountPluginAllocs(true);
     Run(10);

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "recorded.h"
+#include "senses/lock.h"
 #include "sim/simhost.h"
 
 namespace {
@@ -27,11 +28,11 @@ class LockTest : public PluginTest {
         Run(1);
     }
     static std::vector<int> Cands() {
-        int* c = &G<int>("gCand");
-        return std::vector<int>(c, c + G<int>("gCandN"));
+        const int* c = PG(gCand);
+        return std::vector<int>(c, c + PG(gCandN));
     }
-    static int Target() { return G<int>("gTarget"); }
-    static bool HasTarget() { return G<bool>("gHasTarget"); }
+    static int Target() { return PG(gTarget); }
+    static bool HasTarget() { return PG(gHasTarget); }
     // Rectangles of the last frame in the given colour.
     static std::vector<sim::RectItem> Rects(int r, int g, int b) {
         std::vector<sim::RectItem> out;
@@ -103,7 +104,7 @@ TEST_F(LockTest, EqualDistancesKeepTheHostsOrder) {
 TEST_F(LockTest, EngagingWithoutACandidatePicksUpTheFirstThatComesIntoRange) {
     Ready();
     Tap(RMB);
-    EXPECT_TRUE(G<bool>("gLockEngaged"));
+    EXPECT_TRUE(PG(gLockEngaged));
     EXPECT_FALSE(HasTarget());
     EXPECT_EQ(Rects(255, 55, 45).size(), 0u) << "free-aim reticle";
     EXPECT_EQ(Rects(255, 210, 60).size(), 24u);
@@ -112,7 +113,7 @@ TEST_F(LockTest, EngagingWithoutACandidatePicksUpTheFirstThatComesIntoRange) {
     EXPECT_EQ(Target(), ped) << "without another press";
     EXPECT_TRUE(HasTarget());
     Tap(RMB);
-    EXPECT_FALSE(G<bool>("gLockEngaged"));
+    EXPECT_FALSE(PG(gLockEngaged));
     EXPECT_EQ(Target(), 0);
     EXPECT_FALSE(HasTarget());
 }
@@ -135,7 +136,7 @@ TEST_F(LockTest, ALockedTargetStaysUpToLockRangeAndIsReplacedBeyondItOrWhenDead)
     Run(1);
     EXPECT_EQ(Target(), 0) << "dead, and no candidate left";
     EXPECT_FALSE(HasTarget());
-    EXPECT_TRUE(G<bool>("gLockEngaged")) << "the lock stays engaged";
+    EXPECT_TRUE(PG(gLockEngaged)) << "the lock stays engaged";
 }
 
 TEST_F(LockTest, TheCycleKeyIsNotReadWhileTheLockIsOff) {

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "host/v3.h"
+#include "ui/numbers.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ class NumbersTest : public PluginTest {
         Release(F5);
         Run(1);
     }
-    static void Push(V3 p, int value, int born) {
-        auto fn = (void (*)(V3, int, int))sim::PluginSymbol("_Z16PushDamageNumber2V3ii");
-        ASSERT_NE(fn, nullptr);
-        fn(p, value, born);
-    }
+    static void Push(V3 p, int value, int born) { PF(PushDamageNumber)(p, value, born); }
     // The damage numbers drawn in the last frame.
     static std::vector<sim::TextItem> Numbers() {
         std::vector<sim::TextItem> out;
@@ -40,7 +37,7 @@ TEST_F(NumbersTest, TheTwentyFifthPushOverwritesTheFirst) {
     int now = sim::W().now;
     for (int i = 0; i < 25; ++i)
         Push(kAhead, 100 + i, now);
-    EXPECT_EQ(G<int>("gNumIdx"), 1);
+    EXPECT_EQ(PG(gNumIdx), 1);
     Run(1);
     std::vector<sim::TextItem> n = Numbers();
     ASSERT_EQ(n.size(), 24u);

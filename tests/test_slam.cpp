@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "fixture.h"
+#include "flight/flight.h"
+#include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "strength/grab.h"
+#include "strength/internal.h"
+#include "strength/slam.h"
 #include "strength_fixture.h"
 
 namespace {
@@ -62,7 +68,7 @@ class SlamTest : public PluginTest {
         Boot(o);
         sim::W().Player().pos = player;
         Tap(kF5);
-        ASSERT_TRUE(G<bool>("gSuper"));
+        ASSERT_TRUE(PG(gSuper));
     }
     // Runs until the landing slam (an explosion) or n frames; the frame of the slam or -1.
     int RunUntilExplosion(int n) {
@@ -150,17 +156,17 @@ TEST_F(SlamTest, NonFiniteRadiusOrHugeForcePushesNothingNonFinite) {
     const float kInf = std::numeric_limits<float>::infinity();
     struct Row {
         const char* what;
-        const char* setting;
+        float& (*setting)();
         float value;
         bool ragdolls;
     };
-    for (Row r : {Row{"NaN radius", "HeroSlamRadius", kNan, false},
-                  Row{"infinite radius", "HeroSlamRadius", kInf, false},
-                  Row{"huge radius", "HeroSlamRadius", 3.4e38f, true},
-                  Row{"huge force", "HeroSlamForce", 3.4e38f, true},
-                  Row{"infinite force", "HeroSlamForce", kInf, true}}) {
+    for (Row r : {Row{"NaN radius", PG_REF(HeroSlamRadius), kNan, false},
+                  Row{"infinite radius", PG_REF(HeroSlamRadius), kInf, false},
+                  Row{"huge radius", PG_REF(HeroSlamRadius), 3.4e38f, true},
+                  Row{"huge force", PG_REF(HeroSlamForce), 3.4e38f, true},
+                  Row{"infinite force", PG_REF(HeroSlamForce), kInf, true}}) {
         Start();
-        G<float>(r.setting) = r.value;
+        r.setting() = r.value;
         int p = sim::W().AddPed({3, 0, 0});
         int f = Tap(kHero);
         EXPECT_EQ(sim::Rec().Count(N_EXPLOSION, f), 1) << r.what;
@@ -185,7 +191,7 @@ TEST_F(SlamTest, HeroKeyOnTheGroundSlamsAtOnceWithTheHeroValues) {
     EXPECT_NEAR(fy, 1150.0f / 18.0f, 1e-3f);
     EXPECT_NEAR(fz, 240.0f / 18.0f, 1e-3f);
     EXPECT_FALSE(PushOf(out, f, &fx, &fy, &fz));
-    EXPECT_FALSE(G<bool>("gHeroPending"));
+    EXPECT_FALSE(PG(gHeroPending));
 }
 
 TEST_F(SlamTest, HeroKeyInTheAirDivesAndTheHeroSlamComesOnLanding) {
@@ -200,13 +206,13 @@ TEST_F(SlamTest, HeroKeyInTheAirDivesAndTheHeroSlamComesOnLanding) {
     EXPECT_FLOAT_EQ(ArgF(v, 1), 0);
     EXPECT_FLOAT_EQ(ArgF(v, 2), 0);
     EXPECT_FLOAT_EQ(ArgF(v, 3), -95.0f);
-    EXPECT_TRUE(G<bool>("gHeroPending"));
-    EXPECT_FALSE(G<bool>("gFlying"));
+    EXPECT_TRUE(PG(gHeroPending));
+    EXPECT_FALSE(PG(gFlying));
 
     int land = RunUntilExplosion(120);
     ASSERT_GE(land, 0) << "no landing slam";
-    ExpectSlamPush(far, land, G<V3>("gPlayerPos"), {0, 15.0f, 0}, 18.0f, 1150.0f);
-    EXPECT_FALSE(G<bool>("gHeroPending"));
+    ExpectSlamPush(far, land, PG(gPlayerPos), {0, 15.0f, 0}, 18.0f, 1150.0f);
+    EXPECT_FALSE(PG(gHeroPending));
     EXPECT_LT(sim::W().Player().pos.z, 0.01f);
 }
 
@@ -229,10 +235,10 @@ TEST_F(SlamTest, SlamKeyDivesInTheAirAndDoesNothingOnTheGround) {
     EXPECT_FLOAT_EQ(ArgF(v, 1), 0);
     EXPECT_FLOAT_EQ(ArgF(v, 2), 0);
     EXPECT_FLOAT_EQ(ArgF(v, 3), -70.0f);
-    EXPECT_FALSE(G<bool>("gHeroPending"));
+    EXPECT_FALSE(PG(gHeroPending));
     int land = RunUntilExplosion(120);
     ASSERT_GE(land, 0);
-    ExpectSlamPush(near, land, G<V3>("gPlayerPos"), {0, 10.0f, 0}, 13.0f, 700.0f);
+    ExpectSlamPush(near, land, PG(gPlayerPos), {0, 10.0f, 0}, 13.0f, 700.0f);
     float fx, fy, fz;
     EXPECT_FALSE(PushOf(far, land, &fx, &fy, &fz));
 }
@@ -264,7 +270,7 @@ TEST_F(SlamTest, LeapLaunchesAlongTheCameraAndLandsHard) {
     ASSERT_GE(land, 0) << "no landing slam";
     const sim::ExplosionItem& x = sim::Rec().frames[(size_t)land].explosions[0];
     EXPECT_GT(x.pos.y, 50.0f) << "lands far along the camera";
-    EXPECT_FALSE(G<bool>("gWasAir"));
+    EXPECT_FALSE(PG(gWasAir));
 }
 
 TEST_F(SlamTest, LandingSlamUsesSlamRadiusAndForce) {
@@ -275,7 +281,7 @@ TEST_F(SlamTest, LandingSlamUsesSlamRadiusAndForce) {
     int ped = sim::W().AddPed({6.5f, 0, 0});
     int land = RunUntilExplosion(600);
     ASSERT_GE(land, 0);
-    ExpectSlamPush(ped, land, G<V3>("gPlayerPos"), {6.5f, 0, 0}, 13.0f, 700.0f);
+    ExpectSlamPush(ped, land, PG(gPlayerPos), {6.5f, 0, 0}, 13.0f, 700.0f);
 }
 
 TEST_F(SlamTest, LeapIsRefusedInTheAirAndInFlight) {
@@ -289,7 +295,7 @@ TEST_F(SlamTest, LeapIsRefusedInTheAirAndInFlight) {
 TEST_F(SlamTest, SoftLandingKeepsTheHeroSlamPending) {
     Start("", {0, 0, 10});
     int ped = sim::W().AddPed({0, 15.0f, 0}); // beyond SlamRadius, within HeroSlamRadius
-    G<bool>("gHeroPending") = true;
+    PG(gHeroPending) = true;
     sim::W().Player().vel = {0, 0, 0};
     sim::W().physics = false;
     // Down in 1 m steps at no speed: not airborne any more, but not falling fast either.
@@ -299,7 +305,7 @@ TEST_F(SlamTest, SoftLandingKeepsTheHeroSlamPending) {
         Run(1);
         EXPECT_EQ(ExplosionsIn(LastFrame()), 0);
     }
-    EXPECT_TRUE(G<bool>("gHeroPending"));
+    EXPECT_TRUE(PG(gHeroPending));
     // Falling fast through the 2 m line now slams, with the hero values.
     sim::W().Player().pos.z = 3.0f;
     Run(1);
@@ -308,7 +314,7 @@ TEST_F(SlamTest, SoftLandingKeepsTheHeroSlamPending) {
     Run(1);
     EXPECT_EQ(ExplosionsIn(LastFrame()), 1);
     ExpectSlamPush(ped, LastFrame(), {0, 0, 1.0f}, {0, 15.0f, 0}, 18.0f, 1150.0f);
-    EXPECT_FALSE(G<bool>("gHeroPending"));
+    EXPECT_FALSE(PG(gHeroPending));
 }
 
 } // namespace
@@ -339,10 +345,10 @@ TEST_F(GrabSlamTest, PedIsDrivenIntoTheGroundHurtAndBlastsTwice) {
     int ped = Ped(0, 2.5f);
     int near = Ped(3.0f, 1.6f); // 3 m from the slam point, 3.2 m from where the ped lies
     Tap(kG);
-    ASSERT_EQ(G<int>("gGrabbed"), ped);
+    ASSERT_EQ(PG(gGrabbed), ped);
     int f = Tap(kV);
     int now = sim::Rec().frames[(size_t)f].now;
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
 
     // The player: tasks cleared, then the slam clip.
     EXPECT_EQ(On(N_CLEAR_TASKS, Player(), f).size(), 1u);
@@ -377,8 +383,8 @@ TEST_F(GrabSlamTest, PedIsDrivenIntoTheGroundHurtAndBlastsTwice) {
     ExpectSlamPush(near, f, {0, 1.6f, 0}, {3.0f, 1.6f, 0}, 8.0f, 500.0f);
     ExpectSlamPush(ped, f, {0, 1.6f, 0}, {0, 1.6f, 1.1f}, 8.0f, 500.0f);
     EXPECT_FLOAT_EQ(sim::Rec().frames[(size_t)f].shakes.at(0).amplitude, 0.9f);
-    EXPECT_EQ(G<int>("gSlamEnt"), ped);
-    EXPECT_EQ(G<int>("gSlamAt"), now + 260);
+    EXPECT_EQ(PG(gSlamEnt), ped);
+    EXPECT_EQ(PG(gSlamAt), now + 260);
 
     // The number: a quarter of the damage, at the slam point.
     EXPECT_EQ(sim::Rec().Texts("+125", f + 1).size(), 1u);
@@ -410,7 +416,7 @@ TEST_F(GrabSlamTest, PedIsDrivenIntoTheGroundHurtAndBlastsTwice) {
     EXPECT_NEAR(ArgF(p2, 3), 0, 1e-3f);
     EXPECT_NEAR(ArgF(p2, 4), (dz / D + 0.4f) * 500 * k, 1e-2f);
     EXPECT_EQ(ArgI(On(N_RAGDOLL, near, second).at(0), 2), 2500);
-    EXPECT_EQ(G<int>("gSlamEnt"), 0);
+    EXPECT_EQ(PG(gSlamEnt), 0);
     Run(30);
     for (int i = second + 1; i <= LastFrame(); ++i)
         EXPECT_EQ(Blast(i), nullptr);
@@ -421,21 +427,21 @@ TEST_F(GrabSlamTest, SlamKeyWhileHoldingInTheAirSlamsTheHeldPed) {
     Ready("", {0, 0, 20});
     int ped = sim::W().AddPed({0, 2.5f, 20}, 100000);
     Tap(kG);
-    ASSERT_EQ(G<int>("gGrabbed"), ped);
+    ASSERT_EQ(PG(gGrabbed), ped);
     int f = Tap(kV);
-    EXPECT_EQ(G<int>("gGrabbed"), 0);
+    EXPECT_EQ(PG(gGrabbed), 0);
     EXPECT_TRUE(On(N_SET_VELOCITY, Player(), f).empty()) << "no dive";
     ASSERT_NE(Blast(f), nullptr);
     EXPECT_NEAR(Blast(f)->pos.z, 20.0f, 1e-4f);
-    EXPECT_EQ(G<int>("gSlamEnt"), ped);
+    EXPECT_EQ(PG(gSlamEnt), ped);
 }
 
 TEST_F(GrabSlamTest, WagonIsDrivenDownWithOneBlastOnly) {
     Ready();
     int w = Wagon(0, 3.0f);
     Tap(kG);
-    ASSERT_EQ(G<int>("gGrabbed"), w);
-    ASSERT_EQ(G<int>("gGrabType"), 2);
+    ASSERT_EQ(PG(gGrabbed), w);
+    ASSERT_EQ(PG(gGrabType), 2);
     int f = Tap(kV);
     const sim::NativeCall* v = On(N_SET_VELOCITY, w, f).back(); // after the hold's own
     EXPECT_NEAR(ArgF(v, 1), 0, 1e-5f);
@@ -444,7 +450,7 @@ TEST_F(GrabSlamTest, WagonIsDrivenDownWithOneBlastOnly) {
     EXPECT_TRUE(On(N_SET_COORDS, w, f).empty());
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
     EXPECT_NE(Blast(f), nullptr);
-    EXPECT_EQ(G<int>("gSlamEnt"), 0);
+    EXPECT_EQ(PG(gSlamEnt), 0);
     Run(40);
     for (int i = f + 1; i <= LastFrame(); ++i)
         EXPECT_EQ(Blast(i), nullptr);
@@ -463,7 +469,7 @@ TEST_F(GrabSlamTest, VanishedPedCancelsTheSecondBlast) {
     Run(30);
     for (int i = f + 1; i <= LastFrame(); ++i)
         EXPECT_EQ(Blast(i), nullptr);
-    EXPECT_EQ(G<int>("gSlamEnt"), 0);
+    EXPECT_EQ(PG(gSlamEnt), 0);
 }
 
 // ---- Allocation ------------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "cases.h"
+#include "config/settings.h"
 #include "fixture.h"
+#include "host/platform.h"
 
 namespace {
 
@@ -40,10 +42,10 @@ TEST_P(SettingsLocation, FoundAndReported) {
     o.iniFolderInGame = c.folderInGame;
     o.exeWithoutFolder = c.exeWithoutFolder;
     Boot(o);
-    EXPECT_EQ(G<bool>("gIniLoaded"), c.loaded);
-    EXPECT_EQ(Text("gIniPath"), Seen(c.iniPath));
-    EXPECT_EQ(Text("gModDir"), Seen(c.modDir));
-    EXPECT_EQ(G<int>("MaxHealth"), c.maxHealth);
+    EXPECT_EQ(PG(gIniLoaded), c.loaded);
+    EXPECT_EQ(std::string(PG(gIniPath)), Seen(c.iniPath));
+    EXPECT_EQ(std::string(PG(gModDir)), Seen(c.modDir));
+    EXPECT_EQ(PG(MaxHealth), c.maxHealth);
     Run(3);
 }
 
@@ -74,9 +76,9 @@ bool gThisModuleAtRegister = false;
 TEST_F(PluginTest, EverySettingIsFinalBeforeRegistration) {
     gMaxHealthAtRegister = -1;
     sim::OnRegister([] {
-        gMaxHealthAtRegister = *(int*)sim::PluginSymbol("MaxHealth");
-        gLoadedAtRegister = *(bool*)sim::PluginSymbol("gIniLoaded");
-        gThisModuleAtRegister = *(void**)sim::PluginSymbol("gThisModule") != nullptr;
+        gMaxHealthAtRegister = PG(MaxHealth);
+        gLoadedAtRegister = PG(gIniLoaded);
+        gThisModuleAtRegister = PG(gThisModule) != nullptr;
     });
     BootWithIni("MaxHealth=1234\n");
     EXPECT_EQ(gMaxHealthAtRegister, 1234);
@@ -87,20 +89,20 @@ TEST_F(PluginTest, EverySettingIsFinalBeforeRegistration) {
 
 TEST_F(PluginTest, HostHashConstantsAreSetWhenTheScriptRuns) {
     Boot();
-    EXPECT_EQ(G<uint32_t>("H_INPUT_JUMP"), 0u); // zero until ScriptMain runs
+    EXPECT_EQ(PG(H_INPUT_JUMP), 0u); // zero until ScriptMain runs
     Run(1);
-    EXPECT_EQ(G<uint32_t>("H_INPUT_JUMP"), 0xD9D0E1C0u);
-    EXPECT_EQ(G<uint32_t>("H_INPUT_ATTACK"), 0x07CE1E61u);
-    EXPECT_EQ(G<uint32_t>("H_MK_SPHERE"), 0x50638AB9u);
-    EXPECT_EQ(G<uint32_t>("H_MK_CYLINDER"), 0x94FDAE17u);
+    EXPECT_EQ(PG(H_INPUT_JUMP), 0xD9D0E1C0u);
+    EXPECT_EQ(PG(H_INPUT_ATTACK), 0x07CE1E61u);
+    EXPECT_EQ(PG(H_MK_SPHERE), 0x50638AB9u);
+    EXPECT_EQ(PG(H_MK_CYLINDER), 0x94FDAE17u);
 }
 
 TEST_F(PluginTest, EachLoadStartsFromFreshGlobals) {
     BootWithIni("MaxHealth=42\n");
-    EXPECT_EQ(G<int>("MaxHealth"), 42);
+    EXPECT_EQ(PG(MaxHealth), 42);
     sim::Unload();
     Boot();
-    EXPECT_EQ(G<int>("MaxHealth"), 2000);
+    EXPECT_EQ(PG(MaxHealth), 2000);
 }
 
 // ---- The world model is the contract ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cases.h"
+#include "config/settings.h"
 #include "fixture.h"
 #include "ui/sounds.h"
 
@@ -201,7 +202,7 @@ TEST_F(UiTest, ANewSoundFolderIsResolvedAtTheNextPlay) {
     Tap(F5); // on: plays from the default folder
     Tap(F5); // off
     Tap(F5); // on: the same folder again
-    char* dir = &G<char>("SfxDir");
+    char* dir = PG(SfxDir);
     strcpy(dir, "C:\\Other");
     Tap(F5); // off
     Tap(F5); // on: the new folder

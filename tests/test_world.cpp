@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "world/world.h"
 
 namespace {
 
@@ -18,19 +19,14 @@ class WorldOpsTest : public PluginTest {
         Release(F5);
         Run(1);
     }
-    template <class F> static F* Fn(const char* sym) {
-        F* f = (F*)sim::PluginSymbol(sym);
-        EXPECT_NE(f, nullptr) << sym;
-        return f;
-    }
     static int FindPeds(int player, int* buf, int cap, bool withDead) {
-        return Fn<int(int, int*, int, bool)>("_Z8FindPedsiPiib")(player, buf, cap, withDead);
+        return PF(FindPeds)(player, buf, cap, withDead);
     }
-    static void Push(int e, V3 f) { Fn<void(int, V3)>("_Z10PushEntityi2V3")(e, f); }
-    static void Ragdoll(int p, int ms) { Fn<void(int, int)>("_Z10RagdollPedii")(p, ms); }
-    static void Damage(int p, int a, int att) { Fn<void(int, int, int)>("_Z9DamagePediii")(p, a, att); }
+    static void Push(int e, V3 f) { PF(PushEntity)(e, f); }
+    static void Ragdoll(int p, int ms) { PF(RagdollPed)(p, ms); }
+    static void Damage(int p, int a, int att) { PF(DamagePed)(p, a, att); }
     static void Explode(V3 p, int type, float scale, int a, int b, float c) {
-        Fn<void(V3, int, float, int, int, float)>("_Z9Explosion2V3ifiif")(p, type, scale, a, b, c);
+        PF(Explosion)(p, type, scale, a, b, c);
     }
 };
 

@@ -12,8 +12,10 @@
 
 #include "cases.h"
 #include "fixture.h"
+#include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
+#include "senses/xray.h"
 #include "sim/simhost.h"
 
 namespace {
@@ -82,21 +84,21 @@ TEST_F(XrayTest, SwitchShowsItsMessageFor1500msAndOnlyOnPlaysTheSound) {
     Start();
     Run(1);
     int on = Tap(kZ);
-    EXPECT_TRUE(G<bool>("gXray"));
-    EXPECT_EQ(std::string(*(const char**)sim::PluginSymbol("gCmbMsg")), "X-RAY VISION: ON");
-    EXPECT_EQ(G<int>("gCmbUntil"), sim::Rec().frames[(size_t)on].now + 1500);
+    EXPECT_TRUE(PG(gXray));
+    EXPECT_EQ(std::string(PG(gCmbMsg)), "X-RAY VISION: ON");
+    EXPECT_EQ(PG(gCmbUntil), sim::Rec().frames[(size_t)on].now + 1500);
     EXPECT_EQ(Plays("xray_on"), 1);
     // First drawn in the next frame (the message line comes before the x-ray section).
     EXPECT_FALSE(sim::Rec().Drew("X-RAY VISION: ON", on));
     EXPECT_TRUE(sim::Rec().Drew("X-RAY VISION: ON", on + 1));
 
     int off = Tap(kZ);
-    EXPECT_FALSE(G<bool>("gXray"));
-    EXPECT_EQ(std::string(*(const char**)sim::PluginSymbol("gCmbMsg")), "X-RAY VISION: OFF");
-    EXPECT_EQ(G<int>("gCmbUntil"), sim::Rec().frames[(size_t)off].now + 1500);
+    EXPECT_FALSE(PG(gXray));
+    EXPECT_EQ(std::string(PG(gCmbMsg)), "X-RAY VISION: OFF");
+    EXPECT_EQ(PG(gCmbUntil), sim::Rec().frames[(size_t)off].now + 1500);
     EXPECT_EQ(Plays("xray_on"), 1) << "switching off plays nothing";
     // Gone once now reaches the stamp.
-    int until = G<int>("gCmbUntil");
+    int until = PG(gCmbUntil);
     while (sim::W().now < until)
         Run(1);
     EXPECT_TRUE(sim::Rec().Drew("X-RAY VISION: OFF", LastFrame()));
@@ -109,12 +111,12 @@ TEST_F(XrayTest, HeldKeySwitchesOnceAndPowerOffClearsIt) {
     Press(kZ);
     Run(10);
     Release(kZ);
-    EXPECT_TRUE(G<bool>("gXray"));
+    EXPECT_TRUE(PG(gXray));
     Tap(kF5);
-    EXPECT_FALSE(G<bool>("gXray"));
+    EXPECT_FALSE(PG(gXray));
     Tap(kF5);
     Run(1);
-    EXPECT_FALSE(G<bool>("gXray")) << "switching the powers on again leaves it off";
+    EXPECT_FALSE(PG(gXray)) << "switching the powers on again leaves it off";
 }
 
 // ---- Overlay -----------------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 
 #include "cases.h"
 #include "config/settings.h"
-#include "host/entry.h"
+#include "main/entry.h"
 #include "recorded.h"
-#include "strength/impact.h"
+#include "ui/fx.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "strength/clap.h"
+#include "world/anim.h"
 
 // Power-off, and the first frame on foot after a flight animation.
 void ReleaseFlightAnim(const Frame& f) {

@@ -21,8 +21,8 @@
 #include "host/natives.h"
 #include "host/safe.h"
 #include "strength/combat.h"
-#include "strength/impact.h"
 #include "strength/slam.h"
+#include "ui/fx.h"
 #include "ui/sound.h"
 
 // ---- Run speed -------------------------------------------------------------------------------
@@ -77,10 +77,6 @@ static void TakeOff(const Frame& f) {
 
 // ---- Target velocity -------------------------------------------------------------------------
 
-static float Clamp01(float v) {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-}
-
 // Forward speed after the thrust ramp, the boost and the stack, m/s.
 static float ForwardSpeed(bool boosting) {
     // RampTime 0 gives the full ramp at once, a negative one no ramp.
@@ -107,10 +103,6 @@ static V3 KeyVelocity(const FlyKeys& k, bool upHeld, bool downHeld, bool boostin
     if (upHeld) v.z += VertSpeed;
     if (downHeld) v.z -= VertSpeed;
     return v;
-}
-
-static bool IsFinite(V3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // ---- The movement section --------------------------------------------------------------------
@@ -211,7 +203,7 @@ void Movement(const Frame& f) {
     // Easing per frame, not scaled by the frame time. A non-finite value (from a native
     // result or a setting) would stay in gVel for ever; the flight comes to rest instead.
     gVel = Add(gVel, Scale(Sub(v, gVel), AccelRate));
-    if (!IsFinite(gVel)) gVel = {0, 0, 0};
+    if (!Finite(gVel)) gVel = {0, 0, 0};
 
     if (f.now > nextHide) {
         nextHide = AddMs(f.now, 500);

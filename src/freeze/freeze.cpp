@@ -10,17 +10,18 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "heat/aim.h"
 #include "heat/heatvision.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
 #include "strength/grab.h"
 #include "ui/draw.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "world/aim.h"
+#include "world/world.h"
 
 // ---- State -----------------------------------------------------------------------------------
 
@@ -48,7 +49,7 @@ static void FrostTrail(V3 mouth, int now) {
 // only when they compare true.
 static void FreezeTick(const Frame& f, V3 mouth) {
     gFrzTick = AddMs(f.now, FreezeTickMs);
-    const float c = cosf(FreezeAngleDeg * 0.017453292f);
+    const float c = cosf(FreezeAngleDeg * kDegToRad);
     if (!std::isfinite(FreezeRange) || !std::isfinite(c)) return;
     int peds[512];
     int n = FindPeds(f.playerPed, peds, 512);

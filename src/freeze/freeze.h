@@ -1,8 +1,8 @@
 // Freeze breath: the frost cone of the freeze key. The peds it freezes are held in the
-// frozen-ped list (freeze/frozen.h).
+// frozen-ped list (world/frozen.h).
 #pragma once
 
-#include "freeze/frozen.h"
+#include "world/frozen.h"
 
 struct Frame;
 

@@ -6,15 +6,14 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "heat/heatvision.h"
 #include "host/frame.h"
 #include "host/safe.h"
 #include "ui/draw.h"
 
-void DrawChargeFx(int now, V3 p, int r, int g, int b) {
+void DrawChargeFx(int now, int doneAt, V3 p, int r, int g, int b) {
     // Progress q: 0 at the press, 1 when the charge completes (and after).
     double span = ChargeMs > 0 ? (double)ChargeMs : 1.0;
-    double x = (double)DiffMs(gChargeUntil, now) / span;
+    double x = (double)DiffMs(doneAt, now) / span;
     float q = x < 0.0 ? 1.0f : (float)(1.0 - (x < 1.0 ? x : 1.0));
     float size = 0.02f * q + 0.01f;
     Sphere(p, size, 255, 190, 150, ToInt(90.0f * q + 150.0f));

@@ -3,8 +3,9 @@
 
 #include "host/v3.h"
 
-// The glow at one eye while charging: grows with the charge progress.
-void DrawChargeFx(int now, V3 p, int r, int g, int b);
+// The glow at one eye while charging: grows with the charge progress towards doneAt, the
+// game time at which the charge completes (ms).
+void DrawChargeFx(int now, int doneAt, V3 p, int r, int g, int b);
 
 // One beam from a to b as a chain of pulsing beads with start and end glows; nothing for a
 // beam shorter than 0.1 m. phase (radians) sets the pulse apart from the other beam.

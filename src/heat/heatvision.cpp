@@ -14,16 +14,16 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "heat/aim.h"
 #include "heat/beamfx.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
 #include "senses/lock.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "world/aim.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------
 
@@ -130,8 +130,8 @@ void HeatVision(const Frame& f) {
     if (gChargePower) {
         V3 a, b, d;
         EyePoints(f.playerPed, gCamFwd, a, b, d);
-        DrawChargeFx(now, a, BeamR, BeamG, BeamB);
-        DrawChargeFx(now, b, BeamR, BeamG, BeamB);
+        DrawChargeFx(now, gChargeUntil, a, BeamR, BeamG, BeamB);
+        DrawChargeFx(now, gChargeUntil, b, BeamR, BeamG, BeamB);
         gMode = "CHARGING";
         if (now >= gChargeUntil) {
             gChargePower = false;

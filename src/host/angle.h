@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+constexpr float kDegToRad = 0.017453292f; // radians per degree
+
 // deg brought into [-180, 180] by adding or subtracting 360; a value that is not finite
 // gives 0.
 inline float WrapDeg(float deg) {

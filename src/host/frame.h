@@ -1,6 +1,6 @@
 // The frame context: what the frame driver reads once per frame and hands to every section,
 // the key tests, the message line and the driver state that other folders read. The driver
-// itself (update, the power switch, the section order) is host/driver.h.
+// itself (update, the power switch, the section order) is main/driver.h.
 #pragma once
 
 #include "host/v3.h"

@@ -48,6 +48,16 @@ inline float ClampSetting(float v, float lo, float hi) {
     return v < lo ? lo : (hi < v ? hi : v);
 }
 
+// v within [lo, hi] (lo <= hi); NaN gives lo.
+inline float ClampNum(float v, float lo, float hi) {
+    return v > lo ? (v < hi ? v : hi) : lo;
+}
+
+// A fraction (a progress, a fade) brought into [0, 1]; NaN gives 0.
+inline float Clamp01(double v) {
+    return v > 0.0 ? (v < 1.0 ? (float)v : 1.0f) : 0.0f;
+}
+
 // v, or fallback when v is NaN or infinite: for native answers that must not reach the next
 // native call.
 inline float FiniteOr(float v, float fallback) {

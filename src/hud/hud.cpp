@@ -10,8 +10,6 @@
 
 #include "config/settings.h"
 #include "flight/flight.h"
-#include "freeze/frozen.h"
-#include "heat/aim.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
 #include "host/hook.h"
@@ -22,6 +20,8 @@
 #include "strength/combat.h"
 #include "strength/grab.h"
 #include "ui/draw.h"
+#include "world/aim.h"
+#include "world/frozen.h"
 
 namespace {
 

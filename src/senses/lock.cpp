@@ -19,8 +19,8 @@
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
 #include "ui/draw.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------
 
@@ -103,11 +103,6 @@ static void UpdateLock() {
 
 // ---- Reticle -----------------------------------------------------------------------------
 
-// v within [lo, hi]; a NaN becomes lo.
-static float Clamp(float v, float lo, float hi) {
-    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
-}
-
 static void Reticle() {
     float x = 0.5f, y = 0.5f;
     bool locked = gHasTarget;
@@ -115,8 +110,8 @@ static void Reticle() {
         V3 p = Add(EntityPos(gTarget), {0.0f, 0.0f, 0.2f});
         float sx = 0.0f, sy = 0.0f;
         if (Finite(p) && invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) {
-            x = Clamp(sx, 0.04f, 0.96f);
-            y = Clamp(sy, 0.05f, 0.95f);
+            x = ClampNum(sx, 0.04f, 0.96f);
+            y = ClampNum(sy, 0.05f, 0.95f);
         }
     }
     int rw = 1920, rh = 1080;

@@ -11,14 +11,14 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "heat/aim.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
 #include "ui/draw.h"
 #include "ui/sound.h"
+#include "world/aim.h"
+#include "world/world.h"
 
 bool gXray = false;
 

@@ -20,18 +20,19 @@
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
-#include "host/world.h"
-#include "strength/impact.h"
 #include "strength/internal.h"
 #include "ui/draw.h"
+#include "ui/fx.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "world/anim.h"
+#include "world/blast.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------
 
 int gNextClap = 0;           // earliest time of the next clap, ms
 int gClapPressedAt = 0;      // time of the last accepted press, ms
-int gClapAnimUntil = 0;      // end of the clap clip window, ms
 int gClapBlastAt = 0;        // latest time of the pending blast, ms
 bool gClapPending = false;   // a blast is pending (a stamp of 0 is a valid time)
 int gShockUntil = 0;         // end of the shock-wave drawing, ms
@@ -75,28 +76,7 @@ void Thunderclap(int playerPed, V3 c, int now) {
     gShockRadius = ClapRadius;
     DustRing(c);
 
-    // The blast: every ped within the radius, the dead too, harder towards the centre.
-    // A radius that is not a finite number reaches nobody.
-    const float R = ClapRadius;
-    if (!std::isfinite(R)) return;
-    int peds[1024];
-    int n = FindPeds(playerPed, peds, 1024, true);
-    for (int i = 0; i < n; ++i) {
-        int p = peds[i];
-        V3 pos = EntityPos(p);
-        V3 d = Sub(pos, c);
-        float D = Len(d);
-        if (!(D >= 0.1f && D <= R)) continue;
-        V3 u = NormOrZero(d);
-        float k = (R - D) / R; // 1 at the centre, 0 at the edge
-        float F = ClapForce;
-        RagdollPed(p, 3000);
-        V3 push = {u.x * F * k, u.y * F * k, (u.z + 0.45f) * F * k};
-        if (Finite(push)) PushEntity(p, push);
-        int amount = AddSat(ToInt((double)ClapDamage * (double)k), 40);
-        DamagePed(p, amount, playerPed);
-        PushDamageNumber(pos, amount / 4, now);
-    }
+    RadialBlast(kClapBlast, playerPed, c, ClapRadius, ClapForce, ClapDamage, 0, now);
 }
 
 // ---- The clap section --------------------------------------------------------------------
@@ -141,10 +121,6 @@ void ThunderclapStep(const Frame& f) {
 }
 
 // ---- Shock-wave drawing ------------------------------------------------------------------
-
-static float Clamp01(double v) {
-    return v > 0.0 ? (v < 1.0 ? (float)v : 1.0f) : 0.0f; // NaN gives 0
-}
 
 // Animated frames of FlipDict over the last 300 ms, lying flat on the ground: drawn as wide
 // as the ring and as tall as it looks from the camera's height.

@@ -1,8 +1,7 @@
-// Super strength: the strength switch, the melee combo and the close-combat operations.
+// Super strength: the strength switch and the melee combo.
 //
 // Index
 //   State
-//   Shared operations
 //   Strength switch
 //   Punch
 //   Melee combo section
@@ -13,19 +12,19 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "heat/aim.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
-#include "host/world.h"
 #include "strength/grab.h"
-#include "strength/impact.h"
-#include "strength/internal.h"
+#include "ui/fx.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
 #include "ui/sounds.h"
+#include "world/aim.h"
+#include "world/anim.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -33,54 +32,6 @@ bool gCombat = false;
 int gCombo = 0;
 int gComboLastHit = 0;
 int gPunchAt = 0;
-
-// ---- Shared operations -------------------------------------------------------------------------
-
-bool AttackHeld() {
-    return invoke<int>(N_DISABLED_INPUT_HELD, 0, H_INPUT_ATTACK) != 0 ||
-           invoke<int>(N_INPUT_HELD, 0, H_INPUT_ATTACK) != 0;
-}
-
-void SetVelocity(int entity, V3 v) {
-    if (Finite(v)) invokeV(N_SET_VELOCITY, entity, v.x, v.y, v.z);
-}
-
-int FindMeleeTarget(int self, V3 from, V3 dir, float maxRange) {
-    int peds[512];
-    int n = FindPeds(self, peds, 512);
-    int best = 0;
-    float bestDist = maxRange;
-    for (int i = 0; i < n; ++i) {
-        V3 d = Sub(EntityPos(peds[i]), from);
-        float D = Len(d);
-        if (!(D <= maxRange && D >= 0.2f)) continue;
-        V3 u = NormOrZero(d);
-        if (Dot(u, dir) >= 0.25f && D < bestDist) {
-            best = peds[i];
-            bestDist = D;
-        }
-    }
-    return best;
-}
-
-void PlayAnimDur(int ped, const char* dict, const char* clip, int durationMs, int flags) {
-    if (!dict[0] || !clip[0]) return;
-    invokeV(N_REQUEST_ANIM_DICT, dict);
-    if (!invoke<int>(N_ANIM_DICT_LOADED, dict)) return;
-    invokeV(N_PLAY_ANIM, ped, dict, clip, 8.0f, -8.0f, durationMs, flags, 0.0f, 0, 0, 0, 0, 0);
-}
-
-void PlayAnimOn(int ped, const char* dict, const char* clip, int flags) {
-    PlayAnimDur(ped, dict, clip, -1, flags);
-}
-
-void VicAnimName(const char* att, char* out, size_t size) {
-    size_t len = strlen(att);
-    if (len >= 5 && strcmp(att + len - 4, "_att") == 0)
-        FmtText(out, size, "%.*s_vic", (int)(len - 4), att);
-    else
-        FmtText(out, size, "%s", att);
-}
 
 // ---- Strength switch ---------------------------------------------------------------------------
 

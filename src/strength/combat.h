@@ -1,10 +1,5 @@
-// Super strength: the strength switch and the melee combo, and the close-combat operations
-// that grabbing, the slams and the thunderclap share with it.
+// Super strength: the strength switch and the melee combo.
 #pragma once
-
-#include <cstddef>
-
-#include "host/v3.h"
 
 struct Frame;
 
@@ -23,17 +18,3 @@ void MeleeCombo(const Frame& f);
 
 // Power-off: the chain starts again at its first step.
 void ReleaseCombo(const Frame& f);
-
-// The nearest living ped other than self within maxRange (and not nearer than 0.2 m) whose
-// direction from `from` has a dot product of 0.25 or more with dir (unit: about 75 degrees).
-// Of two at the same distance the earlier in the host's list wins. 0 for none.
-int FindMeleeTarget(int self, V3 from, V3 dir, float maxRange);
-
-// Starts clip of dict on ped with the given flags once the dictionary is loaded; until then
-// it is requested and nothing plays. An empty dict or clip plays nothing.
-// Flags in use: 0 one-shot, 1 held ped's loop, 48 grab start, 49 attacker's hold loop.
-void PlayAnimOn(int ped, const char* dict, const char* clip, int flags);
-
-// The victim's clip for an attacker's clip: a final "_att" becomes "_vic" (only in names of
-// five characters or more); any other name is copied as it is. Cut to fit size bytes.
-void VicAnimName(const char* att, char* out, size_t size);

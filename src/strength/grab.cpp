@@ -12,20 +12,18 @@
 #include <cmath>
 
 #include "config/settings.h"
-#include "freeze/frozen.h"
-#include "heat/aim.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
-#include "strength/clap.h"
-#include "strength/combat.h"
-#include "strength/impact.h"
-#include "strength/internal.h"
+#include "ui/fx.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
 #include "ui/sounds.h"
+#include "world/aim.h"
+#include "world/anim.h"
+#include "world/frozen.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -196,7 +194,6 @@ void GrabStep(const Frame& f) {
     }
     if (gGrabbed != 0) Hold(f);
     ThrownFollow(f);
-    DelayedSlamBlast(f);
 }
 
 void ReleaseGrab(const Frame& f) {

@@ -1,20 +1,8 @@
-// What the strength files share among themselves; other folders use strength/combat.h,
-// strength/grab.h and the other public headers of the folder.
+// What the strength files keep to themselves: the thunderclap's state and the slams. Other
+// folders use strength/combat.h, strength/grab.h, strength/slam.h and strength/clap.h.
 #pragma once
 
 #include "host/v3.h"
-
-struct Frame;
-
-// The host's attack input is held: the disabled-input query, failing that the plain one.
-bool AttackHeld();
-
-// Sets an entity's velocity; nothing when a part is not a finite number.
-void SetVelocity(int entity, V3 v);
-
-// PlayAnimOn for durationMs (-1: the clip's own length): once the dictionary is loaded;
-// until then it is requested and nothing plays. Empty names play nothing.
-void PlayAnimDur(int ped, const char* dict, const char* clip, int durationMs, int flags);
 
 // ---- Thunderclap --------------------------------------------------------------------------
 
@@ -31,11 +19,11 @@ extern float gShockRadius; // radius of the shock-wave drawing, m
 // ragdolls, pushes and damages every ped within ClapRadius (the dead too) but the player.
 void Thunderclap(int playerPed, V3 c, int now);
 
-// The expanding ring of the last clap while it lasts: sprites of FlipDict when loaded,
-// markers otherwise.
-void DrawShockWave(const Frame& f);
-
 // ---- Slams ----------------------------------------------------------------------------------
+
+extern bool gWasAir; // airborne in the previous frame that reached the landing rule
+extern int gSlamEnt; // slammed ped whose second blast is pending, 0 for none
+extern int gSlamAt;  // time of that blast, ms
 
 // Explosion, shake, flash and a radial push at c: every ped within R but the player (the
 // dead and a held entity too) is ragdolled and pushed outwards by F and up by 240, both
@@ -47,6 +35,3 @@ void Slam(int playerPed, V3 c, float R, float F);
 // second time SlamImpactMs later where it lies; a wagon is driven down at 25 m/s. Clears
 // gGrabbed.
 void SlamGrabbed(int playerPed, V3 origin, V3 dir, int now);
-
-// The grab step's last act: the slammed ped's second blast once its time has come.
-void DelayedSlamBlast(const Frame& f);

@@ -18,13 +18,14 @@
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
-#include "strength/combat.h"
 #include "strength/grab.h"
-#include "strength/impact.h"
 #include "strength/internal.h"
+#include "ui/fx.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "world/anim.h"
+#include "world/blast.h"
+#include "world/world.h"
 
 // ---- State -------------------------------------------------------------------------------
 
@@ -41,27 +42,8 @@ void Slam(int playerPed, V3 c, float R, float F) {
     Explosion(c, SlamExplosionType, 0.0f, 1, 1, 0.9f);
     Shake("LARGE_EXPLOSION_SHAKE", 0.9f);
     Impact(c, 2.2f);
-
-    // Dead peds and a held entity are hit too; only the player is spared. A radius that is
-    // not a finite number reaches nobody.
-    if (!std::isfinite(R)) return;
-    int peds[1024];
-    int n = FindPeds(playerPed, peds, 1024, true);
-    for (int i = 0; i < n; ++i) {
-        int p = peds[i];
-        V3 d = Sub(EntityPos(p), c);
-        float D = Len(d);
-        if (!(D >= 0.1f && D <= R)) continue;
-        float k = (R - D) / R; // 1 at the centre, 0 at the edge
-        float gx = 0, gy = 0;  // horizontal part of the unit vector from the centre
-        if (D > 0.0001f) {
-            gx = d.x / D;
-            gy = d.y / D;
-        }
-        RagdollPed(p, 2500);
-        V3 push = {gx * F * k, gy * F * k, 240.0f * k}; // the lift does not scale with F
-        if (Finite(push)) PushEntity(p, push);
-    }
+    // Dead peds and a held entity are hit too; only the player is spared. No damage.
+    RadialBlast(kSlamBlast, playerPed, c, R, F, 0, 0, 0);
 }
 
 // ---- Grab slam and its second blast ------------------------------------------------------
@@ -109,30 +91,14 @@ void DelayedSlamBlast(const Frame& f) {
     Explosion(b, SlamExplosionType, 0.0f, 1, 1, 0.9f);
     Impact(b, 2.0f);
     Shake("LARGE_EXPLOSION_SHAKE", 0.8f);
-
-    const float R = GrabSlamRadius, G = GrabSlamForce;
-    if (!std::isfinite(R)) return;
-    int peds[256];
-    int n = FindPeds(f.playerPed, peds, 256, true);
-    for (int i = 0; i < n; ++i) {
-        int p = peds[i];
-        if (p == slammed) continue;
-        V3 d = Sub(EntityPos(p), b);
-        float D = Len(d);
-        if (!(D >= 0.1f && D <= R)) continue;
-        V3 u = NormOrZero(d);
-        float k = (R - D) / R;
-        RagdollPed(p, 2500);
-        V3 push = {u.x * G * k, u.y * G * k, (u.z + 0.4f) * G * k};
-        if (Finite(push)) PushEntity(p, push);
-    }
+    RadialBlast(kSecondSlamBlast, f.playerPed, b, GrabSlamRadius, GrabSlamForce, 0, slammed, f.now);
 }
 
 // ---- The key section ---------------------------------------------------------------------
 
 // A jump forward along the camera and up, from the ground only. Looking down or up shortens
 // it: the horizontal part is not renormalised.
-static void Leap(const Frame& f) {
+void LeapKey(const Frame& f) {
     bool pressed = KeyJP(KEY_LEAP); // tracked in every frame, also when the leap is refused
     if (!pressed || f.airborne || f.flying) return;
     SfxPlay(SFX_LEAP);
@@ -156,8 +122,6 @@ bool TakeDive(float* speed) {
 }
 
 void SlamKeys(const Frame& f) {
-    Leap(f);
-    DrawShockWave(f);
     if (KeyJP(KEY_SLAM)) {
         if (gGrabbed != 0)
             SlamGrabbed(f.playerPed, gPlayerPos, gCamFwd, f.now); // in the air too

@@ -10,7 +10,12 @@ extern bool gHeroPending; // a hero dive is under way: the next hard landing is 
 // flight ends and the flight velocity is the dive's.
 bool TakeDive(float* speed);
 
-// Section 11: the leap, the shock-wave drawing, the slam key and the hero key.
+// Section: the leap key, from the ground only.
+void LeapKey(const Frame& f);
+// Section: the slam key (a grab slam, or a dive in the air) and the hero key (a dive in the
+// air, a hero slam on the ground).
 void SlamKeys(const Frame& f);
-// Section 13: a hard landing (from the air, falling faster than 12 m/s) slams.
+// Section: the slammed ped's second blast once its time has come.
+void DelayedSlamBlast(const Frame& f);
+// Section: a hard landing (from the air, falling faster than 12 m/s) slams.
 void LandingRule(const Frame& f);

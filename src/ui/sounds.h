@@ -1,4 +1,5 @@
 // The wave sounds the plugin plays by name (ui/sounds.inc): a constant per sound for the
+
 // SfxPlay calls, and the rows as data for the synthesiser, the hosts and the tests.
 #pragma once
 

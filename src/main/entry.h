@@ -1,5 +1,5 @@
 // Library entry, start-up thread and script entry: the boot code. Top of the layers with the
-// frame driver; nothing outside src/host includes this header.
+// frame driver; nothing outside src/main includes this header.
 #pragma once
 
 #include "host/platform.h"

@@ -1,5 +1,6 @@
 // World operations every power shares: entity queries, the ped enumeration with its standard
-// filter, and the fixed push, ragdoll, damage and explosion calls.
+// filter, the melee target search, the fixed push, velocity, ragdoll, damage and explosion
+// calls, and the host's attack input.
 #pragma once
 
 #include "host/v3.h"
@@ -20,6 +21,11 @@ enum : int { ENTITY_PED = 1, ENTITY_VEHICLE = 2 };
 // too). Returns how many were kept; buf[0..n) holds them.
 int FindPeds(int playerPed, int* buf, int cap, bool withDead = false);
 
+// The nearest living ped other than self within maxRange (and not nearer than 0.2 m) whose
+// direction from `from` has a dot product of 0.25 or more with dir (unit: about 75 degrees).
+// Of two at the same distance the earlier in the host's list wins. 0 for none.
+int FindMeleeTarget(int self, V3 from, V3 dir, float maxRange);
+
 // ---- Fixed actions -----------------------------------------------------------------------
 
 // Pushes an entity by a force (fx, fy, fz) at its centre, with the fixed flags every power
@@ -39,3 +45,11 @@ void DamagePed(int ped, int amount, int attacker);
 // An explosion at p of the host's explosion type. The beam uses (scale, 1, 0, 0.0), the
 // slams and the clap (0.0, 1, 1, 0.9). Nothing when a position or number is not finite.
 void Explosion(V3 p, int type, float scale, int audible, int invisible, float shake);
+
+// Sets an entity's velocity; nothing when a part is not a finite number.
+void SetVelocity(int entity, V3 v);
+
+// ---- Input -------------------------------------------------------------------------------
+
+// The host's attack input is held: the disabled-input query, failing that the plain one.
+bool AttackHeld();

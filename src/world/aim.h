@@ -7,6 +7,7 @@
 struct Frame;
 
 extern int gHeadBoneId; // head bone used for bone-space eye offsets, -1 for none
+extern int gHeadDone;   // gHeadBoneId has been chosen
 
 // Chooses the head bone once per run, at the first powered frame with a player ped: the
 // host's head bone when EyeBoneSpace is on, none otherwise.

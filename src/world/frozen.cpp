@@ -5,15 +5,15 @@
 //   State
 //   The frozen-ped list
 
-#include "freeze/frozen.h"
+#include "world/frozen.h"
 
 #include <cmath>
 
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
-#include "host/world.h"
 #include "ui/draw.h"
+#include "world/world.h"
 
 // ---- State -----------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 //   Eye points
 //   Aim and probe
 
-#include "heat/aim.h"
+#include "world/aim.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
-#include "host/world.h"
+#include "world/world.h"
 
 int gHeadBoneId = -1;
 int gHeadDone = 0; // gHeadBoneId has been chosen

@@ -5,31 +5,32 @@
 //   Driver sections
 //   The frame
 
-#include "host/driver.h"
+#include "main/driver.h"
 
 #include <cmath>
 
 #include "config/settings.h"
 #include "flight/flight.h"
 #include "freeze/freeze.h"
-#include "heat/aim.h"
 #include "heat/heatvision.h"
+#include "host/angle.h"
 #include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/safe.h"
 #include "host/text.h"
 #include "hud/hud.h"
+#include "main/diag.h"
 #include "senses/lock.h"
 #include "senses/xray.h"
 #include "strength/clap.h"
 #include "strength/combat.h"
 #include "strength/grab.h"
 #include "strength/slam.h"
-#include "ui/diag.h"
 #include "ui/draw.h"
 #include "ui/numbers.h"
 #include "ui/sound.h"
+#include "world/aim.h"
 
 // ---- Power switch ------------------------------------------------------------------------
 
@@ -113,9 +114,9 @@ static void ReadContext(Frame& f) {
     Vector3 rot = invoke<Vector3>(N_CAM_ROT, 2);
     f.camPitch = pitch = FiniteOr(rot.x, pitch);
     f.camYaw = yaw = FiniteOr(rot.z, yaw);
-    const float rad = 0.017453292f;
-    float cp = cosf(f.camPitch * rad);
-    gCamFwd = {-sinf(f.camYaw * rad) * cp, cosf(f.camYaw * rad) * cp, sinf(f.camPitch * rad)};
+    float cp = cosf(f.camPitch * kDegToRad);
+    gCamFwd = {-sinf(f.camYaw * kDegToRad) * cp, cosf(f.camYaw * kDegToRad) * cp,
+               sinf(f.camPitch * kDegToRad)};
     gCamPos = FiniteOr(ToV3(invoke<Vector3>(N_CAM_POS)), gCamPos);
     int w = 1920, h = 1080;
     invokeV(N_SCREEN_RESOLUTION, &w, &h);
@@ -184,6 +185,7 @@ void update() {
     MeleeCombo(f);
     //  3 grab, hold, throw, grab slam
     GrabStep(f);
+    DelayedSlamBlast(f);
     //  4 x-ray switch and display
     XRay(f);
     //  5 run speed on the ground
@@ -198,7 +200,9 @@ void update() {
     FreezeBreath(f);
     // 10 thunderclap
     ThunderclapStep(f);
-    // 11 leap, ground slam, hero dive
+    // 11 leap, shock-wave drawing, ground slam, hero dive
+    LeapKey(f);
+    DrawShockWave(f);
     SlamKeys(f);
     // 12 movement modes and flight
     Movement(f);

@@ -1,6 +1,5 @@
-// The frozen-ped list: the peds the freeze breath holds pinned until they thaw. A node of its
-// own, below the breath: the grab frees a frozen ped it takes hold of, while the breath reads
-// what the grab holds.
+// The frozen-ped list: the peds the freeze breath holds pinned until they thaw. Below the
+// powers: the breath fills it, the grab frees a frozen ped it takes hold of, the HUD counts it.
 #pragma once
 
 struct Frame;

@@ -1,4 +1,4 @@
-#include "ui/diag.h"
+#include "main/diag.h"
 
 #include <cstdio>
 #include <cstring>

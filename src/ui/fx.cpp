@@ -1,4 +1,4 @@
-#include "strength/impact.h"
+#include "ui/fx.h"
 
 #include "config/settings.h"
 #include "host/hook.h"

@@ -2,13 +2,13 @@
 // folder, reads the settings and registers ScriptMain as its last act; the hook then runs
 // ScriptMain on its script fibre, one update() per game frame, for ever.
 
-#include "host/entry.h"
+#include "main/entry.h"
 
 #include "config/settings.h"
-#include "host/driver.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/text.h"
+#include "main/driver.h"
 
 uint32_t H_INPUT_JUMP = 0;
 uint32_t H_INPUT_ATTACK = 0;
