@@ -1,5 +1,6 @@
-// Replay pages (see replay.h). The page's script and layout are in replay_page.inc; this file
-// derives fates and events from the recording and writes it into the page as JSON.
+// Replay pages (see replay.h). The page's layout, style and script are sim/replay/page.html,
+// page.css and page.js, built in as kReplayPage; this file derives fates and events from the
+// recording and writes it into the page as JSON.
 //
 // Index
 //   Fates and events
@@ -16,15 +17,12 @@
 #include <map>
 #include <system_error>
 
+#include "sim/replay_page.h" // generated from sim/replay/ (sim/replay/page.cmake)
 #include "sim/scene.h"
 
 namespace sim {
 
 namespace {
-
-const char* const kPage =
-#include "sim/replay_page.inc"
-    ;
 
 const float kThrownSpeed = 8.0f; // m/s: a ped moving this fast on its own has been thrown
 
@@ -462,12 +460,23 @@ std::string Fill(const std::string& tpl, const std::vector<std::pair<std::string
     return o;
 }
 
+// The page as one text. @TITLE@ in it is the scenario's name (HTML escaped), @LENGTH@ the
+// length of the recording in characters and @DATA@ the recording (JSON, pure ASCII, without
+// '<'). The recording comes last, so that a page cut short still runs its script and says what
+// is wrong instead of showing nothing.
+std::string PageTemplate() {
+    std::string page;
+    for (const char* piece : kReplayPage)
+        page += piece;
+    return page;
+}
+
 } // namespace
 
 std::string ReplayPage(const Recorder& r, const World& w, const ReplayInfo& info) {
     std::string data = RecordingJson(r, w, info);
     return Fill(
-        kPage,
+        PageTemplate(),
         {{"@TITLE@", XmlText(info.title)}, {"@LENGTH@", std::to_string(data.size())}, {"@DATA@", data}});
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo's replay page in headless Chromium: it loads the recording quickly, plays it to the
-# end, draws the screen, the map and the plots, and raises no script error; a mid-run frame is
-# written as a picture for people to look at; pages cut short or damaged say so on the page.
+# end, draws the screen, the map and the plots, and raises no script error (none caught by the
+# page, nothing on the browser's console); a mid-run frame is written as a picture for people to
+# look at; pages cut short or damaged say so on the page.
 #   check_replay.sh SIM SCENARIO WORKDIR SCREENSHOT.png
 set -euo pipefail
 sim=$1 scn=$2 work=$3 shot=$4
@@ -20,6 +21,10 @@ fail() {
 }
 
 # browse URL OUT [FLAG]...: runs headless Chromium on URL in a fresh profile; stdout to OUT.
+# What the page wrote to its console (uncaught errors and rejections, console.error, ...), one
+# message a line, is left in $console. Chromium logs every console level alike
+# ("...:INFO:CONSOLE:LINE] "MESSAGE", source: URL (LINE)"), and the page writes nothing there
+# itself, so any message counts as a fault.
 browse() {
     local url=$1 out=$2
     shift 2
@@ -27,11 +32,17 @@ browse() {
     prof=$(mktemp -d "$work/profile.XXXXXX")
     if ! timeout 120 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
-        --user-data-dir="$prof" "$@" "$url" >"$out" 2>"$prof.log"; then
+        --enable-logging=stderr --v=0 --user-data-dir="$prof" "$@" "$url" >"$out" 2>"$prof.log"; then
         cat "$prof.log"
         fail "chromium failed on $url"
     fi
+    console=$(sed -n 's/^\[[^]]*:CONSOLE[(:][^]]*\] //p' "$prof.log")
     rm -rf "$prof" "$prof.log"
+}
+
+# quiet WHEN: the page wrote nothing to the console in the last browse.
+quiet() {
+    [ -z "$console" ] || fail "the page wrote to the console $1:"$'\n'"$console"
 }
 
 # The page's own account of itself (the JSON in #vx-status), and one field of it.
@@ -60,6 +71,7 @@ url="file://$page"
 first=
 for try in 1 2 3; do
     browse "$url" "$work/open.html" --dump-dom
+    quiet "on opening"
     s=$(status "$work/open.html")
     ms=$(field "$s" firstDrawMs)
     [ "$ms" != null ] || break
@@ -77,6 +89,7 @@ done
 
 # Playing at 4x to the end (virtual time: as fast as the machine draws).
 browse "$url#speed=4&play" "$work/play.html" --virtual-time-budget=20000 --dump-dom
+quiet "while playing"
 s=$(status "$work/play.html")
 [ "$(field "$s" ended)" = true ] || fail "the replay did not play to its end: $s"
 [ "$(field "$s" frame)" = $((frames - 1)) ] || fail "the replay stopped before the last frame: $s"
@@ -88,6 +101,7 @@ s=$(status "$work/play.html")
 ev=$(grep -o '<span class="t">[^<]*' "$work/open.html" | sed -n '41p' | sed 's/.*#//')
 [ -n "$ev" ] || fail "the event list has fewer than 41 entries"
 browse "$url#event=40" "$work/event.html" --dump-dom
+quiet "on a click on an event"
 s=$(status "$work/event.html")
 [ "$(field "$s" frame)" = "$ev" ] || fail "clicking the 41st event (frame $ev) showed frame $(field "$s" frame)"
 grep -q "<li class=\"past now\"[^>]*><span class=\"t\">[^<]*#$ev<" "$work/event.html" ||
@@ -98,12 +112,15 @@ mid=$((frames / 2))
 rm -f "$shot"
 browse "$url#frame=$mid" /dev/null --hide-scrollbars --window-size=1600,1150 --virtual-time-budget=3000 \
     --screenshot="$shot"
+quiet "showing frame $mid"
 [ "$(stat -c %s "$shot" 2>/dev/null || echo 0)" -gt 30000 ] || fail "no screenshot of frame $mid in $shot"
 
 # ---- Pages cut short or damaged ---------------------------------------------------------------
-# expect_problem FILE TEXT: the page shows TEXT in its problem box and keeps the player hidden.
+# expect_problem FILE TEXT: the page shows TEXT in its problem box, keeps the player hidden and
+# raises no script error.
 expect_problem() {
     browse "file://$1" "$1.dom" --dump-dom
+    quiet "as $(basename "$1")"
     local said
     said=$(shown_problem "$1.dom")
     case "$said" in
