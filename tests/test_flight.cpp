@@ -1249,6 +1249,75 @@ TEST_F(AnimTest, PowerOffAfterAFlightAnimationClearsTheTasks) {
     EXPECT_EQ(ArgI(c, 2), 1);
 }
 
+// ---- The weapons after a flight ----------------------------------------------------------------
+
+// A flight hides the player's weapons with two flags; whatever ends the flight gives them
+// back: landing, the double-tap drop, a slam or hero dive, and (for as long as the powers are
+// off) switching the powers off in the air.
+struct WeaponsCase {
+    const char* what;
+    int key;      // pressed in flight
+    bool flying;  // still flying after it
+    bool offSent; // both flags sent back to 0 in the frame of the key
+};
+VX_CASE_PRINTER(WeaponsCase)
+
+class WeaponsBack : public FlightTest, public ::testing::WithParamInterface<WeaponsCase> {};
+
+TEST_P(WeaponsBack, WhenTheFlightEndsOrThePowersGoOff) {
+    const WeaponsCase& c = GetParam();
+    Start("", 30);
+    PressOneFrame(kSpace);
+    Run(5);
+    ASSERT_TRUE(PG(gFlying));
+    int f = Tap(c.key);
+    EXPECT_EQ(PG(gFlying), c.flying);
+    const sim::NativeCall* companion = LastCall(N_HIDE_COMPANION, f);
+    ASSERT_NE(companion, nullptr) << "the cutscene flag is not sent back";
+    EXPECT_EQ(ArgI(companion, 0), kPed);
+    EXPECT_EQ(ArgI(companion, 1), 0);
+    if (c.offSent) {
+        const sim::NativeCall* request = LastCall(N_HIDE_REQUEST, f);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(ArgI(request, 0), kPed);
+        EXPECT_EQ(ArgI(request, 1), 0);
+        EXPECT_EQ(ArgI(request, 2), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WeaponsBack,
+                         ::testing::Values(WeaponsCase{"slam dive", 86, false, false},
+                                           WeaponsCase{"hero dive", 88, false, false},
+                                           WeaponsCase{"power off", kF5, true, true}),
+                         VX_CASE_NAMES);
+
+// The flight state carries over a power-off: back on in the air, the flight's refresh hides
+// the weapons again; while off nothing hides them.
+TEST_F(FlightTest, PowerOffInFlightAndOnAgainHidesTheWeaponsAgain) {
+    Start("", 30);
+    PressOneFrame(kSpace);
+    Run(5);
+    int off = Tap(kF5);
+    Run(20);
+    for (int g = off + 1; g <= LastFrame(); ++g)
+        EXPECT_EQ(CountWith(N_HIDE_REQUEST, g, 1, 2), 0) << "hidden while the powers are off, frame " << g;
+    int on = Tap(kF5);
+    EXPECT_TRUE(PG(gFlying));
+    Run(60);
+    int hidden = -1;
+    for (int g = on; g <= LastFrame() && hidden < 0; ++g)
+        if (CountWith(N_HIDE_REQUEST, g, 1, 2) > 0 && CountWith(N_HIDE_COMPANION, g, 1, 1) > 0) hidden = g;
+    EXPECT_GE(hidden, 0) << "the weapons stay visible in flight";
+}
+
+TEST_F(FlightTest, PowerOffOnFootSendsNoWeaponFlags) {
+    Start("", 0);
+    Run(3);
+    int off = Tap(kF5);
+    EXPECT_EQ(sim::Rec().Count(N_HIDE_REQUEST, off), 0);
+    EXPECT_EQ(sim::Rec().Count(N_HIDE_COMPANION, off), 0);
+}
+
 // ---- Vitals --------------------------------------------------------------------------------------
 
 struct RegenCase {

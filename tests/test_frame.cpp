@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "fixture.h"
 #include "host/frame.h"
+#include "recorded.h"
 #include "ui/sounds.h"
 
 namespace {
@@ -118,6 +119,30 @@ TEST_F(FrameTest, PowerOnPlaysTheWaveAndSwitchOffReleasesThePlayer) {
     for (const std::string& m : sim::Rec().AllMedia())
         plays += m == "play vx_vantorex_on_1 from 0";
     EXPECT_EQ(plays, 1);
+}
+
+// The player ped may be missing (or another one) when the powers go off: the ped whose state
+// the powers changed is released all the same, so the player is not left invincible.
+TEST_F(FrameTest, SwitchOffWithoutThePlayerPedReleasesThePedThePowersChanged) {
+    Boot();
+    PowerOn();
+    Run(3);
+    const int powered = sim::W().playerHandle;
+    ASSERT_TRUE(sim::W().Player().invincible);
+    ASSERT_FALSE(sim::W().Player().canRagdoll);
+    sim::W().playerHandle = 0; // the player ped native answers 0
+    int off = Tap(F5);
+    EXPECT_FALSE(PG(gSuper));
+    std::vector<std::pair<int, int>> inv, rag;
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_SET_INVINCIBLE, off))
+        inv.push_back({ArgI(c, 0), ArgI(c, 1)});
+    for (const sim::NativeCall* c : sim::Rec().Calls(N_SET_CAN_RAGDOLL, off))
+        rag.push_back({ArgI(c, 0), ArgI(c, 1)});
+    EXPECT_EQ(inv, (std::vector<std::pair<int, int>>{{0, 0}, {powered, 0}}));
+    EXPECT_EQ(rag, (std::vector<std::pair<int, int>>{{0, 1}, {powered, 1}}));
+    sim::W().playerHandle = powered;
+    EXPECT_FALSE(sim::W().Player().invincible);
+    EXPECT_TRUE(sim::W().Player().canRagdoll);
 }
 
 // ---- Frame time --------------------------------------------------------------------------------

@@ -474,6 +474,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, PowerOffRelease,
                                            ReleaseCase{"vanished", false, true, false, false}),
                          VX_CASE_NAMES);
 
+// Let go at power-off, the ped's tasks are cleared after the detach: its looping held clip
+// does not play on for the rest of the session.
+TEST_F(GrabTest, PedLetGoAtPowerOffPlaysNoClipOfOurs) {
+    Start("PunchCD=0\n");
+    int ped = Ped(0, 2.5f);
+    Grab();
+    Run(10);
+    ASSERT_EQ(PG(gGrabbed), ped);
+    ASSERT_FALSE(E(ped).animClip.empty()) << "the held clip should play while held";
+    int f = Tap(kF5);
+    EXPECT_EQ(CallOrder(f, {N_DETACH, N_CLEAR_TASKS_NOW}),
+              (std::vector<uint64_t>{N_DETACH, N_CLEAR_TASKS_NOW}));
+    auto clear = On(N_CLEAR_TASKS_NOW, ped, f);
+    ASSERT_EQ(clear.size(), 1u);
+    EXPECT_EQ(ArgI(clear[0], 1), 0);
+    EXPECT_EQ(ArgI(clear[0], 2), 1);
+    Run(60);
+    EXPECT_TRUE(E(ped).animClip.empty()) << "still plays " << E(ped).animClip;
+}
+
 TEST_F(GrabTest, PedLetGoAtPowerOffStaysOnTheGround) {
     Start("", false);
     int ped = Ped(0, 2.5f);

@@ -16,7 +16,9 @@
 // Power-off, and the first frame on foot after a flight animation.
 void ReleaseFlightAnim(const Frame& f) {
     if (!gAnimOn) return;
-    invokeV(N_CLEAR_TASKS, f.playerPed, 1, 1);
+    int peds[2];
+    for (int i = 0, n = ReleasedPeds(f, peds); i < n; ++i)
+        invokeV(N_CLEAR_TASKS, peds[i], 1, 1);
     gAnimOn = false;
 }
 

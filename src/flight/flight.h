@@ -24,6 +24,9 @@ float StepFlightYawOffset();
 // Power-off: clears the player's tasks when a flight animation may be running.
 void ReleaseFlightAnim(const Frame& f);
 
+// Power-off while flying: the weapons' hide flags back to 0. gFlying carries over.
+void ReleaseFlightFlags(const Frame& f);
+
 // ---- Vitals -----------------------------------------------------------------------------------
 
 // Every powered frame with a player ped, vehicle and mount frames too: regeneration,
@@ -33,5 +36,6 @@ void PlayerVitals(const Frame& f);
 // Power-on: the next vitals frame fills the health again.
 void ArmHealthFill();
 
-// Power-off: the player may die and ragdoll again.
+// Power-off: the player may die and ragdoll again (the player ped of the last powered frame
+// too, when it is not the current one).
 void ReleaseVitals(const Frame& f);

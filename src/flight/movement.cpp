@@ -75,6 +75,17 @@ static void TakeOff(const Frame& f) {
     if (!f.airborne && gTakeoffUntil < f.now) gTakeoffUntil = AddMs(f.now, 420);
 }
 
+// Power-off in flight: the weapons come back while the powers are off. The flight state
+// itself carries over; back on in flight, the flight's refresh hides them again.
+void ReleaseFlightFlags(const Frame& f) {
+    if (!gFlying) return;
+    int peds[2];
+    for (int i = 0, n = ReleasedPeds(f, peds); i < n; ++i) {
+        invokeV(N_HIDE_REQUEST, peds[i], 0, 1);
+        invokeV(N_HIDE_COMPANION, peds[i], 0);
+    }
+}
+
 // ---- Target velocity -------------------------------------------------------------------------
 
 // Forward speed after the thrust ramp, the boost and the stack, m/s.
@@ -113,8 +124,10 @@ void Movement(const Frame& f) {
     static bool boomArmed = false; // the boom sound has played; waits for the speed to drop
 
     // A slam or hero dive, started earlier in this frame, ends flight straight down.
+    // Landing gives the weapons back; so does a dive that ends a flight.
     float dive = 0;
     if (TakeDive(&dive)) {
+        if (gFlying) invokeV(N_HIDE_COMPANION, f.playerPed, 0);
         gVel = {0, 0, -dive};
         gFlying = false;
     }

@@ -39,6 +39,9 @@ void ArmHealthFill() {
 }
 
 void ReleaseVitals(const Frame& f) {
-    invokeV(N_SET_INVINCIBLE, f.playerPed, 0);
-    invokeV(N_SET_CAN_RAGDOLL, f.playerPed, 1);
+    int peds[2];
+    for (int i = 0, n = ReleasedPeds(f, peds); i < n; ++i) {
+        invokeV(N_SET_INVINCIBLE, peds[i], 0);
+        invokeV(N_SET_CAN_RAGDOLL, peds[i], 1);
+    }
 }

@@ -33,6 +33,13 @@ bool KeyJP(int key) {
     return jp;
 }
 
+int ReleasedPeds(const Frame& f, int (&out)[2]) {
+    out[0] = f.playerPed;
+    if (f.poweredPed == 0 || f.poweredPed == f.playerPed) return 1;
+    out[1] = f.poweredPed;
+    return 2;
+}
+
 void ShowMsg(const char* text, int now, int ms) {
     gCmbMsg = text;
     gCmbUntil = AddMs(now, ms);

@@ -16,7 +16,14 @@ struct Frame {
     bool airborne;      // groundHeight > 2.0
     bool flying;        // gFlying as the sections start; strength reads it here, since flight
                         // includes strength and the folders may not include each other
+    int poweredPed;     // the player ped of the last powered frame, whose state the powers
+                        // changed; 0 before the first
 };
+
+// The peds a power-off release addresses: the current player ped and, when it differs, the
+// player ped of the last powered frame (the player ped may be missing, or another one, when
+// the powers go off). Fills out and returns how many, 1 or 2.
+int ReleasedPeds(const Frame& f, int (&out)[2]);
 
 // Context that functions outside update() read.
 extern float gDt;     // frame time, s

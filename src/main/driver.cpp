@@ -46,6 +46,7 @@ static void PowerOff(const Frame& f) {
     ReleaseCombo(f);
     ReleaseXray(f);
     ReleaseFlightAnim(f);
+    ReleaseFlightFlags(f);
     ReleaseVitals(f);
 }
 
@@ -153,9 +154,11 @@ static void DebugKeys(const Frame& f) {
 // ---- The frame ---------------------------------------------------------------------------
 
 void update() {
+    static int poweredPed = 0; // the player ped of the last powered frame
     Frame f = {};
     f.playerPed = invoke<int>(N_PLAYER_PED_ID);
     f.now = invoke<int>(N_GAME_TIMER);
+    f.poweredPed = poweredPed;
 
     FirstFrameReport(f);
     PowerKey(f);
@@ -166,6 +169,7 @@ void update() {
         return;
     }
     if (!PlayerExists(f)) return;
+    f.poweredPed = poweredPed = f.playerPed;
     ReadFrameTime(f);
     ChooseHeadBone(f);
     PlayerVitals(f);

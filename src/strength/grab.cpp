@@ -200,9 +200,16 @@ void ReleaseGrab(const Frame& f) {
     int e = gGrabbed;
     if (e != 0 && EntityExists(e)) {
         if (invoke<int>(N_IS_ATTACHED, e)) invokeV(N_DETACH, e, 1, 0);
-        // A held ped's collision is off; without it the ped would fall through the ground.
-        if (gGrabType == ENTITY_PED) invokeV(N_SET_COLLISION, e, 1, 0);
+        if (gGrabType == ENTITY_PED) {
+            // Its looping held clip would otherwise play on for good.
+            invokeV(N_CLEAR_TASKS_NOW, e, 0, 1);
+            // A held ped's collision is off; without it the ped would fall through the ground.
+            invokeV(N_SET_COLLISION, e, 1, 0);
+        }
     }
     gGrabbed = 0;
-    if (e != 0) EndHoldPose(f.playerPed);
+    if (e == 0) return;
+    int peds[2];
+    for (int i = 0, n = ReleasedPeds(f, peds); i < n; ++i)
+        EndHoldPose(peds[i]);
 }

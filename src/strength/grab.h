@@ -32,6 +32,6 @@ void ThrowGrabbed(int player, V3 dir, int now);
 // player's empty-handed holding loop is cleared when clips are on.
 void EndHoldPose(int player);
 
-// Power-off: a held entity that still exists is let go (detached, a ped's collision back
-// on) and the hold ends.
+// Power-off: a held entity that still exists is let go (detached; a ped's tasks cleared, so
+// that it plays no clip of ours, and its collision back on) and the hold ends.
 void ReleaseGrab(const Frame& f);
