@@ -174,6 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
                       PedCountCase{"beyond the buffer", 5000, 8}, PedCountCase{"negative", -7, 0}),
     VX_CASE_NAMES);
 
+// A hook that counts more peds than it filled: the slots it left name no ped, not whatever an
+// earlier frame left in the buffer.
+TEST_F(Direct, SlotsTheHookCountedButDidNotFillNameNoPed) {
+    sim::W().AddPed({0, 5, 0});
+    sim::W().pedCountOverride = 6;
+    int buf[8];
+    for (int& b : buf)
+        b = 0x5A5A5A5A;
+    ASSERT_EQ(ListPeds(buf, 8), 6);
+    EXPECT_EQ(buf[0], 1) << "the player";
+    EXPECT_EQ(buf[1], 2) << "the ped";
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(buf[i], 0) << "slot " << i;
+}
+
 TEST_F(Direct, NoBufferListsNothing) {
     int buf[1];
     EXPECT_EQ(ListPeds(nullptr, 8), 0);

@@ -132,5 +132,6 @@ template <int N, class... A> inline void invokeV(Native<N> n, A... args) {
 // ---- Peds --------------------------------------------------------------------------------
 
 // Fills buf with up to cap ped handles and returns how many; the hook's count is clamped to
-// 0..cap, so a caller never reads past what it owns. The only caller of worldGetAllPeds.
+// 0..cap, so a caller never reads past what it owns, and slots the hook counted but did not
+// fill hold 0 (no ped). The only caller of worldGetAllPeds.
 int ListPeds(int* buf, int cap);
