@@ -208,9 +208,11 @@ bool Load(const Options& opt) {
     gPaths.work = gPaths.root + "/work";
     mkdir(gPaths.game.c_str(), 0755);
     mkdir(gPaths.work.c_str(), 0755);
-    mkdir((gPaths.game + "/VantorexSFX").c_str(), 0755);
-    for (const std::string& w : opt.waves)
-        WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
+    if (!opt.soundFolderMissing) {
+        mkdir((gPaths.game + "/VantorexSFX").c_str(), 0755);
+        for (const std::string& w : opt.waves)
+            WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
+    }
     if (opt.iniInGame) WriteText(gPaths.game + "/VantorexRDR.ini", opt.iniGame);
     if (opt.iniInWork) WriteText(gPaths.work + "/VantorexRDR.ini", opt.iniWork);
     if (opt.iniFolderInGame) mkdir((gPaths.game + "/VantorexRDR.ini").c_str(), 0755);

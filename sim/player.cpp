@@ -9,8 +9,13 @@ namespace sim {
 
 Options ScenarioOptions(const Scenario& sc) {
     Options opt;
-    opt.iniInGame = !sc.ini.empty();
-    opt.iniGame = sc.IniText();
+    // A game folder that cannot be written cannot be found either: the settings file is then
+    // the one in the working directory.
+    bool inWork = sc.gameFolderUnwritable;
+    (inWork ? opt.iniInWork : opt.iniInGame) = !sc.ini.empty();
+    (inWork ? opt.iniWork : opt.iniGame) = sc.IniText();
+    opt.gameFolderUnwritable = sc.gameFolderUnwritable;
+    opt.soundFolderMissing = !sc.soundFolder;
     if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
     return opt;
 }
@@ -19,6 +24,8 @@ void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
     w.txdLoadRequests = sc.txdLoadRequests;
+    w.animLoadFrames = sc.animLoadFrames;
+    w.ptfxLoadFrames = sc.ptfxLoadFrames;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         V3 p{e.pos.x, e.pos.y, e.pos.z};
@@ -44,10 +51,9 @@ struct Writer {
 
 } // namespace
 
-// The world part of a timed line; keys and the lines that act on a finished frame are the
-// host's.
-static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
+void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     World& w = W();
+    V3 at{e.pos.x, e.pos.y, e.pos.z};
     switch (e.kind) {
     case ScenarioEvent::Camera:
         w.camPitch = e.a;
@@ -69,6 +75,38 @@ static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     case ScenarioEvent::Textures:
         // Missing from the game: no texture dictionary loads until they are back as set up.
         w.txdLoadRequests = e.a != 0 ? sc.txdLoadRequests : -1;
+        break;
+    case ScenarioEvent::Spawn:
+        if (e.wagon)
+            w.AddWagon(at);
+        else
+            w.AddPed(at, e.health);
+        break;
+    case ScenarioEvent::Vanish:
+        w.Vanish(e.n);
+        break;
+    case ScenarioEvent::Kill:
+        w.Kill(e.n);
+        break;
+    case ScenarioEvent::Reuse:
+        w.Reuse(e.n, e.wagon ? kVehicle : kPed, at);
+        if (!e.wagon)
+            if (Entity* p = w.Find(e.n)) p->health = p->maxHealth = e.health;
+        break;
+    case ScenarioEvent::NoPlayer:
+        w.playerHandle = e.a != 0 ? 0 : w.Player().handle;
+        break;
+    case ScenarioEvent::Hostile:
+        w.chaos = e.seed;
+        break;
+    case ScenarioEvent::PedCount:
+        w.pedCountOverride = e.a != 0 ? e.n : World::kNoOverride;
+        break;
+    case ScenarioEvent::Anims:
+        w.animLoadFrames = e.n;
+        break;
+    case ScenarioEvent::Particles:
+        w.ptfxLoadFrames = e.n;
         break;
     default:
         break;
@@ -112,6 +150,10 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             default:
                 ApplyToWorld(sc, e);
             }
+        }
+        if (host.frameStart && !host.frameStart(host.ctx, (int)Rec().frames.size(), t)) {
+            r.failure = "stopped by the host before frame " + std::to_string(Rec().frames.size());
+            return r;
         }
         const int before = w.now;
         if (!Frame()) {

@@ -22,6 +22,9 @@ struct PlayHost {
     // stops the run. Without it, the key goes into the world's key state (the simulated
     // host's keyboard).
     bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
+    // Before each frame, once its timed lines have been applied: the index of the frame and
+    // its scenario time (s). False stops the run.
+    bool (*frameStart)(void* ctx, int frame, double t) = nullptr;
     // After each frame: the frame's record, its scenario time (s) and the lines that act on
     // a finished frame (snapshot, hud, note). False stops the run.
     bool (*frameDone)(void* ctx, const FrameRec& f, double t,
@@ -50,6 +53,9 @@ void WatchLoadedRun(PlayHost* host);
 // The set-up lines: the player's position, peds, wagons, boxes and the first frame time.
 // Call after Load(), before the first frame.
 void SetUpWorld(const Scenario& sc);
+// The world part of a timed line (camera, frame time, seats, textures, the player's place and
+// the game's own doings); keys and the lines that act on a finished frame are the host's.
+void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e);
 // Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each
 // frame: the Linux loader's or the stand-in hook's).
 PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);

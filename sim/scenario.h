@@ -3,6 +3,7 @@
 // and the Windows end-to-end host read the same files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,41 @@ struct ScenarioVec {
 };
 
 struct ScenarioEvent {
-    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note, Place, Textures };
+    enum Kind {
+        Press,
+        Release,
+        Camera,
+        FrameTime,
+        Vehicle,
+        Mount,
+        Snapshot,
+        Hud,
+        Note,
+        Place,
+        Textures,
+        // The game's own doings, for hostile runs (the soak writes them).
+        Spawn,    // a ped or wagon appears
+        Vanish,   // an entity is gone
+        Kill,     // a ped dies
+        Reuse,    // a handle names a new ped or wagon
+        NoPlayer, // the player-ped native answers 0
+        Hostile,  // native results spoiled at random
+        PedCount, // the ped list answers a count of its own
+        Anims,    // animation dictionaries load after n frames, or never
+        Particles // particle assets likewise
+    };
     double t = 0; // seconds from the start
     Kind kind = Note;
     int key = 0;        // Press, Release: virtual-key code
-    float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures: 1 on, 0 off
-    ScenarioVec pos;    // Place: where the player is put
+    float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures/NoPlayer/
+                        // PedCount: 1 on, 0 off
+    ScenarioVec pos;    // Place: where the player is put; Spawn/Reuse: where the entity is
     std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written
+    int n = 0;          // Vanish/Kill/Reuse: the handle; PedCount: the count; Anims/Particles: frames
+                        // (-1 never)
+    uint32_t seed = 0;  // Hostile: the seed, 0 for off
+    bool wagon = false; // Spawn/Reuse: a wagon rather than a ped
+    int health = 200;   // Spawn/Reuse: a ped's health
     int line = 0;       // line in the file
 };
 
@@ -42,7 +71,11 @@ struct Scenario {
     std::vector<ScenarioEntity> entities;
     std::vector<ScenarioBox> boxes;
     bool waves = true;                 // the sound folder holds every wave file
+    bool soundFolder = true;           // false: there is no sound folder at all
+    bool gameFolderUnwritable = false; // the game folder cannot be written (nor found)
     int txdLoadRequests = 3;           // a texture dictionary loads at this request; < 0 never
+    int animLoadFrames = 3;            // frames until an animation dictionary loads; < 0 never
+    int ptfxLoadFrames = 3;            // frames until a particle asset loads; < 0 never
     std::vector<ScenarioEvent> events; // sorted by time, file order kept for equal times
 
     double Duration() const;
@@ -69,8 +102,15 @@ bool ReadBytes(const std::string& path, std::string* out);
 bool ParseScenario(const std::string& path, Scenario* out, std::string* err);
 bool ParseScenarioText(const std::string& name, const std::string& text, Scenario* out, std::string* err);
 
+// A scenario as text that ParseScenarioText reads back to the same scenario: setup lines,
+// then the timed lines in order (a tap as its press and its release). Numbers are written
+// with every digit they need.
+std::string ScenarioText(const Scenario& sc);
+
 // Virtual-key code of a scenario key name ("F5", "SPACE", "W", "RMB"), 0 when unknown.
 int ScenarioKey(const std::string& name);
+// The name ScenarioKey reads as code, or "" when the code has none.
+std::string ScenarioKeyName(int code);
 
 // The sound names the plugin plays from wave files (the default sound folder holds them all).
 extern const char* const kWaveNames[];
