@@ -473,10 +473,13 @@ std::string Time(double t) {
     return b;
 }
 
-// A float with the digits it needs to read back exactly.
+// A float with the fewest digits that read back exactly (nine always do).
 std::string Num(float v) {
     char b[32];
-    snprintf(b, sizeof b, "%.9g", (double)v);
+    for (int digits = 6; digits <= 9; ++digits) {
+        snprintf(b, sizeof b, "%.*g", digits, (double)v);
+        if (strtof(b, nullptr) == v) break;
+    }
     return b;
 }
 
