@@ -1,7 +1,7 @@
 // vx_fuzz_seeds DIR: the fuzzers' starting inputs, generated, so that they follow the
 // settings table and the checker's tests.
 //   DIR/settings/  the commented default file and every problem file of the checker's tests
-//   DIR/session/   each of those followed by the default session (fuzz/session.h)
+//   DIR/session/   some of those followed by the default session (fuzz/session.h)
 //   DIR/scenario/  a scenario with every kind of line, as the soak writes one
 //   DIR/settings.dict  the settings keys and key names, as a libFuzzer dictionary
 // (scripts/fuzz adds fuzz/corpus/ and the scenario files of scenarios/.)
@@ -109,10 +109,14 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const ini_cases::CheckCase& c : ini_cases::CheckCases())
         files.push_back({"problem-" + std::to_string(++n) + ".ini", c.ini});
+    // A session runs for a while: the session fuzzer starts from the default file, an empty
+    // one and every eighth problem file.
     bool ok = true;
-    for (const auto& f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& f = files[i];
         ok = Write(dir + "/settings/" + f.first, f.second) && ok;
-        ok = Write(dir + "/session/" + f.first, f.second + kSessionMark + DefaultSession()) && ok;
+        if (i < 2 || i % 8 == 0)
+            ok = Write(dir + "/session/" + f.first, f.second + kSessionMark + DefaultSession()) && ok;
     }
     ok = Write(dir + "/scenario/every-line.scn", EveryLine()) && ok;
 
