@@ -7,10 +7,10 @@
 
 #include "soak/check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "config/settings.h"
 #include "flight/internal.h"
 #include "host/frame.h"
 #include "host/hook.h"
@@ -46,15 +46,7 @@ PluginView LoadedPlugin(std::string* missing) {
     v.combo = need(VX_GLOBAL(gCombo), "gCombo");
     v.xray = need(VX_GLOBAL(gXray), "gXray");
     v.headBone = need(VX_GLOBAL(gHeadBoneId), "gHeadBoneId");
-    auto* flight = need(VX_GLOBAL(FlightDict), "FlightDict");
-    auto* hover = need(VX_GLOBAL(HoverDict), "HoverDict");
-    auto* combat = need(VX_GLOBAL(CombatDict), "CombatDict");
-    auto* grab = need(VX_GLOBAL(GrabAnimDict), "GrabAnimDict");
-    auto* clap = need(VX_GLOBAL(ClapAnimDict), "ClapAnimDict");
-    if (!missing->empty()) return PluginView();
-    const char* dicts[5] = {*flight, *hover, *combat, *grab, *clap};
-    memcpy(v.dicts, dicts, sizeof dicts);
-    return v;
+    return missing->empty() ? v : PluginView();
 }
 
 // ---- Well-formed calls -----------------------------------------------------------------------
@@ -104,6 +96,11 @@ std::string Checker::Always(const sim::FrameRec& f, long allocs) {
     for (const sim::NativeCall& c : f.calls) {
         std::string bad = CallProblem(c);
         if (!bad.empty()) return "a native call that is not well formed: " + bad;
+        // The clips of ours are those of every dictionary the plugin played one from, whatever
+        // the settings name now.
+        if (c.hash == N_PLAY_ANIM && c.argTexts.size() > 1 &&
+            std::find(dicts_.begin(), dicts_.end(), c.argTexts[1]) == dicts_.end())
+            dicts_.push_back(c.argTexts[1]);
     }
     // The first frame writes the report; F7 writes it again: the C library's file allocates.
     if (allocs > 0 && f.index > 0 && !reportKey_)
@@ -140,11 +137,9 @@ std::string Checker::PoweredOff() {
 }
 
 // A clip that plays on for good: a loop from one of the plugin's dictionaries.
-static bool OurLoop(const sim::Entity& e, const PluginView& v) {
-    if (e.animClip.empty() || !e.animLoop) return false;
-    for (const char* d : v.dicts)
-        if (d && d[0] && e.animDict == d) return true;
-    return false;
+static bool OurLoop(const sim::Entity& e, const std::vector<std::string>& dicts) {
+    return !e.animClip.empty() && e.animLoop &&
+           std::find(dicts.begin(), dicts.end(), e.animDict) != dicts.end();
 }
 
 std::string Checker::WorldReleased() {
@@ -156,7 +151,7 @@ std::string Checker::WorldReleased() {
         if (e.attachedTo != 0)
             return "powers off, yet " + who + " is attached to " + std::to_string(e.attachedTo);
         if (!e.collision) return "powers off, yet " + who + " has no collision";
-        if (OurLoop(e, v_))
+        if (OurLoop(e, dicts_))
             return "powers off, yet " + who + " plays the clip " + e.animDict + "/" + e.animClip;
     }
     const sim::Entity& p = w.entities[0];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/sim.h"
 #include "world/frozen.h"
@@ -23,8 +24,6 @@ struct PluginView {
     int* combo = nullptr;
     bool* xray = nullptr;
     int* headBone = nullptr;
-    // The animation dictionaries the plugin plays clips from.
-    const char* dicts[5] = {};
 };
 
 // The view of the plugin that sim::Load loaded; empty with the missing symbol's name in
@@ -57,7 +56,8 @@ class Checker {
 
     PluginView v_;
     long frames_ = 0, releaseChecks_ = 0;
-    bool truthful_ = true; // no frame so far had a hostile host
+    std::vector<std::string> dicts_; // every dictionary the plugin has started a clip from
+    bool truthful_ = true;           // no frame so far had a hostile host
     bool hostileFrame_ = false;
     bool reportKey_ = false;
 };

@@ -1,7 +1,6 @@
 // The view of the plugin for a program that links the plugin's sources in (the session
 // fuzzer): its globals by name.
 
-#include "config/settings.h"
 #include "flight/internal.h"
 #include "host/frame.h"
 #include "senses/lock.h"
@@ -26,9 +25,6 @@ PluginView LinkedPlugin() {
     v.combo = &gCombo;
     v.xray = &gXray;
     v.headBone = &gHeadBoneId;
-    const char* dicts[5] = {FlightDict, HoverDict, CombatDict, GrabAnimDict, ClapAnimDict};
-    for (int i = 0; i < 5; ++i)
-        v.dicts[i] = dicts[i];
     return v;
 }
 

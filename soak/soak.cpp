@@ -993,6 +993,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SanitizerDeath);
     signal(SIGABRT, OnAbort);
     sim::SetFrameTimeout(30000);
@@ -1009,6 +1010,11 @@ int main(int argc, char** argv) {
         if (!RunEpisode(ep, n, tot)) {
             sim::Unload();
             return 1;
+        }
+        if (tot.episodes % 20 == 0) {
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            printf("soak: %ld frames, %.0f s, %.0f frames/s\n", tot.frames, s,
+                   s > 0 ? (double)tot.frames / s : 0.0);
         }
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
