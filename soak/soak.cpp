@@ -93,7 +93,6 @@ struct Watch {
     bool* hasTarget = nullptr;
     int* beamUntil = nullptr;
     bool* charging = nullptr;
-    bool* heroPending = nullptr;
     // The keys the loaded settings gave the powers.
     int toggle, fwd, down, boost, heat, freeze, clap, slam, leap, hero, cycle, combat, xray, grab;
 };
@@ -114,7 +113,6 @@ bool WatchLoaded(Watch* w, std::string* missing) {
     w->hasTarget = Need(VX_GLOBAL(gHasTarget), "gHasTarget", missing);
     w->beamUntil = Need(VX_GLOBAL(gBeamActiveUntil), "gBeamActiveUntil", missing);
     w->charging = Need(VX_GLOBAL(gChargePower), "gChargePower", missing);
-    w->heroPending = Need(VX_GLOBAL(gHeroPending), "gHeroPending", missing);
     int* keys[] = {VX_GLOBAL(KEY_TOGGLE), VX_GLOBAL(KEY_FWD),    VX_GLOBAL(KEY_DOWN),  VX_GLOBAL(KEY_BOOST),
                    VX_GLOBAL(KEY_HEAT),   VX_GLOBAL(KEY_FREEZE), VX_GLOBAL(KEY_CLAP),  VX_GLOBAL(KEY_SLAM),
                    VX_GLOBAL(KEY_LEAP),   VX_GLOBAL(KEY_HERO),   VX_GLOBAL(KEY_CYCLE), VX_GLOBAL(KEY_COMBAT),
@@ -180,7 +178,7 @@ std::string IntValue(Rng& r, int def) {
     case 2:
         return std::to_string(r.Int(-10000, 10000));
     default:
-        return std::to_string(r.Int(def / 4, def * 4 + 1));
+        return std::to_string(r.Int(std::min(def / 4, def * 4 + 1), std::max(def / 4, def * 4 + 1)));
     }
 }
 
@@ -328,6 +326,9 @@ sim::ScenarioVec Ahead(Episode& ep, float d, float scatter = 3.0f) {
     v.x = p.x + f.x * d + f.y * side;
     v.y = p.y + f.y * d - f.x * side;
     v.z = w.groundZ;
+    // A player flung beyond the float range by absurd settings: the peds appear at the origin
+    // (a scenario holds finite numbers only).
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) v.x = v.y = 0;
     return v;
 }
 
