@@ -1412,11 +1412,13 @@ TEST_P(Vitals, SentEveryPoweredFrameEvenInAVehicle) {
     EXPECT_FALSE(sim::W().Player().canRagdoll);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Vitals,
-                         ::testing::Values(VitalsCase{"defaults", "", 1, 2000},
-                                           VitalsCase{"from the settings", "Invincible=0\nMaxHealth=900\n", 0,
-                                                      900}),
-                         VX_CASE_NAMES);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Vitals,
+    ::testing::Values(VitalsCase{"defaults", "", 1, 2000},
+                      VitalsCase{"from the settings", "Invincible=0\nMaxHealth=900\n", 0, 900},
+                      VitalsCase{"MaxHealth 0 keeps the default", "MaxHealth=0\n", 1, 2000},
+                      VitalsCase{"negative MaxHealth keeps the default", "MaxHealth=-1\n", 1, 2000}),
+    VX_CASE_NAMES);
 
 TEST_F(FlightTest, HealthIsFilledOncePerPowerOnEvenInAVehicle) {
     BootWithIni("RegenPerSec=0\n");

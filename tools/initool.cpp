@@ -475,6 +475,14 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
     bool range = errno == ERANGE || l > INT_MAX || l < INT_MIN;
     int i = IniInt(v);
     bool sw = s.type == SettingType::Bool;
+    // The plugin refuses these (see IntRefused): the setting keeps its value.
+    if (s.type == SettingType::Int && IntRefused(s, i)) {
+        c.Add(n, Severity::Error,
+              Fmt("%s: %s reads as %d, 0 or less, which would kill the player at every power-on: the plugin "
+                  "ignores the line and %s stays %s (%s)",
+                  key, Quote(v).c_str(), i, key, ValueText(s).c_str(), WhereFrom(before).c_str()));
+        return;
+    }
     if (end == v) {
         if (IsOffWord(v))
             c.Add(n, Severity::Warning,

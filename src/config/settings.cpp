@@ -171,6 +171,10 @@ int IniInt(const char* value) {
     return (int)v;
 }
 
+bool IntRefused(const Setting& s, int v) {
+    return s.ptr == (const void*)&MaxHealth && v <= 0;
+}
+
 bool ApplySetting(const Setting* s, const char* value) {
     // The value converted as the type says, held as the global holds it.
     union {
@@ -187,6 +191,7 @@ bool ApplySetting(const Setting* s, const char* value) {
         break;
     case SettingType::Int:
         v.i = IniInt(value);
+        if (IntRefused(*s, v.i)) return false;
         break;
     case SettingType::Bool:
         v.b = IniInt(value) != 0;

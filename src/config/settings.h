@@ -84,6 +84,10 @@ int IniInt(const char* value);
 // finite float (nan, inf, or beyond the float range), which no using code could meet safely.
 bool ApplySetting(const Setting* s, const char* value);
 
+// A whole number the reader refuses for s, as it refuses a decimal that is not finite: the
+// setting keeps its value. MaxHealth of 0 or less would kill the player at every power-on.
+bool IntRefused(const Setting& s, int v);
+
 // What the reader made of one physical line; given to the line observer of LoadSettings.
 struct IniLine {
     int number;             // 1-based physical line
