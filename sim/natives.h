@@ -62,8 +62,8 @@ std::vector<uint64_t> RegisteredNatives();
 // Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
 // The argument count comes from the plugin's own row in host/natives.h.
 struct NativeReg {
-    template <int N> NativeReg(Native<N> n, const char* name, Handler fn) {
-        RegisterNative(n.hash, N, name, fn);
+    template <class Args> NativeReg(Native<Args> n, const char* name, Handler fn) {
+        RegisterNative(n.hash, Native<Args>::argc, name, fn);
     }
 };
 
