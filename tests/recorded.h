@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/hook.h"
-#include "sim/float_args.h"
 #include "sim/natives.h"
 #include "sim/sim.h"
 
@@ -62,9 +61,10 @@ inline std::vector<uint64_t> CallOrder(int f, std::initializer_list<uint64_t> ke
 }
 
 // The first float argument of a recorded call that is NaN or infinite, as "NAME argument i =
-// value"; empty when every float argument is finite (sim/float_args.cpp knows which are).
+// value"; empty when every float argument is finite (the native's row says which are floats).
 inline std::string NonFiniteFloatArgument(const sim::NativeCall& c) {
-    uint64_t mask = sim::FloatArgMask(c.hash);
+    const NativeRow* row = FindNativeRow(c.hash);
+    uint64_t mask = row ? row->floats : 0;
     for (size_t i = 0; i < c.args.size() && i < 64; ++i) {
         if (!(mask >> i & 1)) continue;
         float f = ArgF(&c, (int)i);

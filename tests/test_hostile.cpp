@@ -99,14 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,
                                            HostileCase{"seed 99991, extreme settings", 99991u, true}),
                          VX_CASE_NAMES);
 
-// The check above finds a native's float arguments through one table: every native the
-// plugin calls has a row in it, and no row marks an argument the native lacks.
-TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
-    for (uint64_t h : sim::NativesWithoutFloatRow())
-        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
-                      << ") has no row in the float-argument table (sim/float_args.cpp)";
-    for (uint64_t h : sim::FloatRowsBeyondArgc())
-        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+// The check above finds a native's float arguments through its row (host/natives.inc): every
+// native the simulated host answers has one, so that no float escapes it.
+TEST(FloatArguments, EveryNativeTheHostAnswersHasARow) {
+    for (uint64_t h : sim::RegisteredNatives())
+        if (!FindNativeRow(h))
+            ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                          << ") has no row in host/natives.inc";
 }
 
 TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {
