@@ -64,8 +64,10 @@ TEST_F(GrabTest, GrabbedPedIsAttachedBeforeThePlayerWithCollisionOff) {
     const float want[] = {0.0f, 0.8f, 0.15f, 0, 0, 180.0f};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(ArgF(a, 3 + i), want[i]) << i;
-    const int tail[] = {0, 0, 0, 1, 2, 1};
-    for (int i = 0; i < 6; ++i)
+    // All 17 arguments the game's native reads: the last two flags 0, never stale values.
+    ASSERT_EQ(a->args.size(), 17u);
+    const int tail[] = {0, 0, 0, 1, 2, 1, 0, 0};
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ArgI(a, 9 + i), tail[i]) << i;
 
     // Clips: the player's grab start then its holding loop; the ped's held loop.

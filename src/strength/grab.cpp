@@ -44,7 +44,7 @@ constexpr int kThrownFollowMs = 220;   // a thrown ped is kept on its flight lin
 // turned by GrabAttachYaw about z.
 static void AttachHeld(int player, int ped) {
     invokeV(N_ATTACH, ped, player, 0, GrabAttachSide, GrabAttachFwd, GrabAttachUp, 0.0f, 0.0f, GrabAttachYaw,
-            0, 0, 0, 1, 2, GrabAttachFixedRot);
+            0, 0, 0, 1, 2, GrabAttachFixedRot, 0, 0);
 }
 
 void TryGrab(int player, V3 origin, V3 dir) {
