@@ -68,6 +68,12 @@ static void FirstFrameReport(const Frame& f) {
     WriteDiag();
 }
 
+// The game controller, read before the frame's first key test; the left stick flies while
+// the player flies.
+static void ReadController(const Frame& f) {
+    ReadPad(f.now, PadEnabled, gFlying);
+}
+
 static void PowerKey(const Frame& f) {
     if (KeyJP(KEY_TOGGLE)) PowerSwitch(f);
 }
@@ -157,6 +163,7 @@ void update() {
     f.playerPed = invoke<int>(N_PLAYER_PED_ID);
     f.now = invoke<int>(N_GAME_TIMER);
 
+    ReadController(f);
     FirstFrameReport(f);
     PowerKey(f);
     PowerMessage(f);
