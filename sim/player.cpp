@@ -3,6 +3,7 @@
 
 #include "sim/player.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace sim {
@@ -19,6 +20,7 @@ void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
     w.txdLoadRequests = sc.txdLoadRequests;
+    w.xinput14 = w.xinput910 = sc.padLibrary;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         V3 p{e.pos.x, e.pos.y, e.pos.z};
@@ -44,11 +46,36 @@ struct Writer {
 
 } // namespace
 
+// A stick's axis from -1 to 1 as XInput gives it, -32768 to 32767.
+static int16_t Axis(float v) {
+    return (int16_t)lroundf(v >= 0 ? v * 32767.0f : v * 32768.0f);
+}
+
 // The world part of a timed line; keys and the lines that act on a finished frame are the
 // host's.
 static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     World& w = W();
     switch (e.kind) {
+    case ScenarioEvent::PadButton:
+        if (e.a != 0)
+            w.pad.buttons |= (uint16_t)e.key;
+        else
+            w.pad.buttons &= (uint16_t)~e.key;
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadStick:
+        (e.key == 0 ? w.pad.thumbLX : w.pad.thumbRX) = Axis(e.a);
+        (e.key == 0 ? w.pad.thumbLY : w.pad.thumbRY) = Axis(e.b);
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadTrigger:
+        (e.key == 0 ? w.pad.leftTrigger : w.pad.rightTrigger) = (uint8_t)lroundf(e.a * 255.0f);
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadConnected:
+        w.pad.connected = e.a != 0;
+        ++w.pad.packet;
+        break;
     case ScenarioEvent::Camera:
         w.camPitch = e.a;
         w.camHeading = e.b;
@@ -108,6 +135,13 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             case ScenarioEvent::Hud:
             case ScenarioEvent::Note:
                 after.push_back(&e);
+                break;
+            case ScenarioEvent::PadButton:
+            case ScenarioEvent::PadStick:
+            case ScenarioEvent::PadTrigger:
+            case ScenarioEvent::PadConnected:
+                ApplyToWorld(sc, e);
+                if (host.pad) host.pad(host.ctx, e, (int)Rec().frames.size(), t);
                 break;
             default:
                 ApplyToWorld(sc, e);

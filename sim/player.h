@@ -22,6 +22,9 @@ struct PlayHost {
     // stops the run. Without it, the key goes into the world's key state (the simulated
     // host's keyboard).
     bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
+    // A line of the pad (button, stick, trigger, connection), after the world's pad took it:
+    // for the host's timeline. Optional.
+    void (*pad)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
     // After each frame: the frame's record, its scenario time (s) and the lines that act on
     // a finished frame (snapshot, hud, note). False stops the run.
     bool (*frameDone)(void* ctx, const FrameRec& f, double t,
@@ -42,12 +45,13 @@ struct PlayResult {
 };
 
 // What the plugin finds when it loads: the settings file beside the game, and the sound
-// folder full or empty.
+// folder full or empty. (Whether the XInput libraries are there is the world's: SetUpWorld.)
 Options ScenarioOptions(const Scenario& sc);
 // Linux loader only (loader.cpp): the loaded run's folders, and its diagnostic reports in the
 // game and working folders as the watched files.
 void WatchLoadedRun(PlayHost* host);
-// The set-up lines: the player's position, peds, wagons, boxes and the first frame time.
+// The set-up lines: the player's position, peds, wagons, boxes, the first frame time and the
+// XInput libraries.
 // Call after Load(), before the first frame.
 void SetUpWorld(const Scenario& sc);
 // Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/platform.h"
+
 namespace sim {
 
 #define VX_SOUND(constant, name, what) name,
@@ -57,6 +59,35 @@ int ScenarioKey(const std::string& name) {
     return 0;
 }
 
+int ScenarioPadButton(const std::string& name) {
+    std::string n;
+    for (char c : name)
+        n += (char)toupper((unsigned char)c);
+    struct Named {
+        const char* name;
+        int bit;
+    };
+    static const Named named[] = {
+        {"PAD_A", kXInputA},
+        {"PAD_B", kXInputB},
+        {"PAD_X", kXInputX},
+        {"PAD_Y", kXInputY},
+        {"PAD_LB", kXInputLeftShoulder},
+        {"PAD_RB", kXInputRightShoulder},
+        {"PAD_BACK", kXInputBack},
+        {"PAD_START", kXInputStart},
+        {"PAD_LS", kXInputLeftThumb},
+        {"PAD_RS", kXInputRightThumb},
+        {"PAD_UP", kXInputDpadUp},
+        {"PAD_DOWN", kXInputDpadDown},
+        {"PAD_LEFT", kXInputDpadLeft},
+        {"PAD_RIGHT", kXInputDpadRight},
+    };
+    for (const Named& k : named)
+        if (n == k.name) return k.bit;
+    return 0;
+}
+
 bool ScenarioTime(const std::string& word, double* t) {
     char* end = nullptr;
     double v = strtod(word.c_str(), &end);
@@ -77,6 +108,9 @@ namespace {
 
 const char* const kTimeExpected = "a time in seconds from 0 to 3600";
 const char* const kSnapshotExpected = "a plain file name ending in .svg (it goes into the output folder)";
+const char* const kPadButtonExpected =
+    "a pad button (PAD_A, PAD_B, PAD_X, PAD_Y, PAD_LB, PAD_RB, PAD_LT, PAD_RT, "
+    "PAD_BACK, PAD_START, PAD_LS, PAD_RS, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT)";
 
 struct LineReader {
     const std::string& file;
@@ -101,6 +135,29 @@ struct LineReader {
         if (end == w.c_str() || *end != 0 || !std::isfinite(d) || std::fabs(d) > 3.4e38)
             return Fail(expected, w);
         *v = (float)d;
+        return true;
+    }
+    // A finite number from lo to hi.
+    bool NumIn(float* v, float lo, float hi, const char* expected) {
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        char* end = nullptr;
+        double d = strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != 0 || !(d >= lo && d <= hi)) return Fail(expected, w);
+        *v = (float)d;
+        return true;
+    }
+    // A tap's length in ms (default 100), released by kScenarioMaxSeconds.
+    bool TapMs(double t, double* ms) {
+        *ms = 100;
+        std::string w;
+        if (in >> w) {
+            char* e2 = nullptr;
+            *ms = strtod(w.c_str(), &e2);
+            if (e2 == w.c_str() || *e2 != 0 || !std::isfinite(*ms) || *ms <= 0 ||
+                t + *ms / 1000.0 > kScenarioMaxSeconds)
+                return Fail("a tap length in ms above 0, released by 3600 s", w);
+        }
         return true;
     }
     // A frame time that advances the game clock (at least 0.5 ms, rounded to whole ms) and
@@ -217,14 +274,19 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             out->waves = false;
             continue;
         }
+        if (first == "nopadlib") {
+            if (!r.End()) return false;
+            out->padLibrary = false;
+            continue;
+        }
 
         // Timed lines.
         char* end = nullptr;
         strtod(first.c_str(), &end);
         if (end == first.c_str())
             return r.Fail(
-                "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, nowaves) or a "
-                "time in seconds",
+                "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, nowaves, "
+                "nopadlib) or a time in seconds",
                 first);
         double t = 0;
         if (!ScenarioTime(first, &t)) return r.Fail(kTimeExpected, first);
@@ -241,15 +303,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             e.text = k;
             if (cmd == "tap") {
                 double ms = 100;
-                std::string w;
-                if (r.in >> w) {
-                    char* e2 = nullptr;
-                    ms = strtod(w.c_str(), &e2);
-                    if (e2 == w.c_str() || *e2 != 0 || !std::isfinite(ms) || ms <= 0 ||
-                        t + ms / 1000.0 > kScenarioMaxSeconds)
-                        return r.Fail("a tap length in ms above 0, released by 3600 s", w);
-                }
-                if (!r.End()) return false;
+                if (!r.TapMs(t, &ms) || !r.End()) return false;
                 e.kind = ScenarioEvent::Press;
                 out->events.push_back(e);
                 e.kind = ScenarioEvent::Release;
@@ -291,10 +345,73 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         } else if (cmd == "note") {
             e.kind = ScenarioEvent::Note;
             e.text = r.Rest();
+        } else if (cmd == "pad") {
+            std::string sub;
+            if (!r.Word(&sub, "press, release, tap, stick, trigger or connected after 'pad'")) return false;
+            if (sub == "press" || sub == "release" || sub == "tap") {
+                std::string k;
+                if (!r.Word(&k, kPadButtonExpected)) return false;
+                std::string up;
+                for (char c : k)
+                    up += (char)toupper((unsigned char)c);
+                // The triggers are analogue: a press pulls one fully, a release lets it go.
+                if (up == "PAD_LT" || up == "PAD_RT") {
+                    e.kind = ScenarioEvent::PadTrigger;
+                    e.key = up == "PAD_LT" ? 0 : 1;
+                } else {
+                    e.kind = ScenarioEvent::PadButton;
+                    e.key = ScenarioPadButton(k);
+                    if (!e.key) return r.Fail(kPadButtonExpected, k);
+                }
+                e.a = sub == "release" ? 0.0f : 1.0f;
+                double ms = 100;
+                if (sub == "tap" && !r.TapMs(t, &ms)) return false;
+                if (!r.End()) return false;
+                e.text = (sub == "release" ? "release " : "press ") + up;
+                if (sub == "tap") {
+                    out->events.push_back(e);
+                    e.a = 0.0f;
+                    e.t = t + ms / 1000.0;
+                    e.text = "release " + up;
+                }
+            } else if (sub == "stick") {
+                std::string side;
+                if (!r.Word(&side, "L or R after 'pad stick'")) return false;
+                if (side != "L" && side != "R") return r.Fail("L or R after 'pad stick'", side);
+                e.kind = ScenarioEvent::PadStick;
+                e.key = side == "L" ? 0 : 1;
+                if (!r.NumIn(&e.a, -1, 1, "a stick's x from -1 (left) to 1 (right)") ||
+                    !r.NumIn(&e.b, -1, 1, "a stick's y from -1 (down) to 1 (up)") || !r.End())
+                    return false;
+                char b[80];
+                snprintf(b, sizeof b, "stick %s %g %g", side.c_str(), e.a, e.b);
+                e.text = b;
+            } else if (sub == "trigger") {
+                std::string side;
+                if (!r.Word(&side, "L or R after 'pad trigger'")) return false;
+                if (side != "L" && side != "R") return r.Fail("L or R after 'pad trigger'", side);
+                e.kind = ScenarioEvent::PadTrigger;
+                e.key = side == "L" ? 0 : 1;
+                if (!r.NumIn(&e.a, 0, 1, "a trigger's pull from 0 (released) to 1 (full)") || !r.End())
+                    return false;
+                char b[80];
+                snprintf(b, sizeof b, "trigger %s %g", side.c_str(), e.a);
+                e.text = b;
+            } else if (sub == "connected") {
+                std::string w;
+                if (!r.Word(&w, "on or off")) return false;
+                if (w != "on" && w != "off") return r.Fail("on or off", w);
+                if (!r.End()) return false;
+                e.kind = ScenarioEvent::PadConnected;
+                e.a = w == "on" ? 1.0f : 0.0f;
+                e.text = "connected " + w;
+            } else {
+                return r.Fail("press, release, tap, stick, trigger or connected after 'pad'", sub);
+            }
         } else {
             return r.Fail(
                 "press, release, tap, camera, frametime, player, vehicle, mount, textures, snapshot, "
-                "hud or note",
+                "hud, note or pad",
                 cmd);
         }
         out->events.push_back(e);

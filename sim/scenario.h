@@ -13,13 +13,31 @@ struct ScenarioVec {
 };
 
 struct ScenarioEvent {
-    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note, Place, Textures };
+    enum Kind {
+        Press,
+        Release,
+        Camera,
+        FrameTime,
+        Vehicle,
+        Mount,
+        Snapshot,
+        Hud,
+        Note,
+        Place,
+        Textures,
+        PadButton,    // a pad button goes down (a = 1) or up (a = 0)
+        PadStick,     // a stick moves to x = a, y = b (-1 to 1)
+        PadTrigger,   // a trigger moves to a (0 to 1)
+        PadConnected, // the pad is connected (a = 1) or not (a = 0)
+    };
     double t = 0; // seconds from the start
     Kind kind = Note;
-    int key = 0;        // Press, Release: virtual-key code
+    int key = 0;        // Press, Release: virtual-key code; PadButton: XInput button bit;
+                        // PadStick, PadTrigger: 0 left, 1 right
     float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures: 1 on, 0 off
     ScenarioVec pos;    // Place: where the player is put
-    std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written
+    std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written;
+                        // the pad's lines: the line after "pad", for the timeline
     int line = 0;       // line in the file
 };
 
@@ -42,6 +60,7 @@ struct Scenario {
     std::vector<ScenarioEntity> entities;
     std::vector<ScenarioBox> boxes;
     bool waves = true;                 // the sound folder holds every wave file
+    bool padLibrary = true;            // the XInput libraries are there (false: nopadlib)
     int txdLoadRequests = 3;           // a texture dictionary loads at this request; < 0 never
     std::vector<ScenarioEvent> events; // sorted by time, file order kept for equal times
 
@@ -71,6 +90,10 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
 
 // Virtual-key code of a scenario key name ("F5", "SPACE", "W", "RMB"), 0 when unknown.
 int ScenarioKey(const std::string& name);
+
+// XInput button bit of a pad button name ("PAD_A", "PAD_START", ...; the triggers are not
+// buttons), 0 when unknown.
+int ScenarioPadButton(const std::string& name);
 
 // The sound names the plugin plays from wave files (the default sound folder holds them all).
 extern const char* const kWaveNames[];

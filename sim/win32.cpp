@@ -1,9 +1,12 @@
 // Stand-ins for the Windows calls of the plugin, with the same names and signatures: a
-// scripted keyboard, a game folder and working directory on disk, threads, and a recorder of
-// media commands whose "open" fails when the wave file is missing.
+// scripted keyboard, a game folder and working directory on disk, threads, a recorder of
+// media commands whose "open" fails when the wave file is missing, and the XInput libraries
+// with the world's pad behind them.
 
 #include <pthread.h>
 #include <sys/stat.h>
+
+#include <strings.h>
 
 #include <cstring>
 #include <mutex>
@@ -115,4 +118,26 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID param, D
 
 BOOL DisableThreadLibraryCalls(HMODULE) {
     return TRUE;
+}
+
+// The XInput libraries: a handle of either answers XInputGetState from the world's pad.
+static char gXInput14Module, gXInput910Module;
+
+static DWORD WINAPI SimXInputGetState(DWORD user, XInputState* state) {
+    return AnswerXInput(user, state);
+}
+
+HMODULE LoadLibraryA(const char* fileName) {
+    HostScope hs;
+    std::string name = fileName ? fileName : "";
+    W().libraryLoads.push_back(name);
+    if (strcasecmp(name.c_str(), "xinput1_4.dll") == 0 && W().xinput14) return &gXInput14Module;
+    if (strcasecmp(name.c_str(), "xinput9_1_0.dll") == 0 && W().xinput910) return &gXInput910Module;
+    return nullptr;
+}
+
+void* GetProcAddress(HMODULE module, const char* procName) {
+    if (module != &gXInput14Module && module != &gXInput910Module) return nullptr;
+    if (!procName || strcmp(procName, "XInputGetState") != 0) return nullptr;
+    return (void*)&SimXInputGetState;
 }

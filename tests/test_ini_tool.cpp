@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "config/keys.h"
+#include "host/frame.h"
 #include "initool.h"
 
 namespace {
@@ -333,6 +334,38 @@ std::vector<CheckCase> CheckCases() {
          "KeyCombat=F7\n",
          {{1, E, "KeyCombat is on F7, which is fixed to: write the report"}}},
         {"keys swapped", "KeyHeatVision=Q\nKeyFreezeBreath=E\n", {}},
+        // The game controller.
+        {"a keyboard key in a pad setting",
+         "PadEnabled=1\nPadGrab=G\n",
+         {{2, E,
+           "PadGrab: \"G\" is not on the pad, so PadGrab stays PAD_X (its default); a pad setting takes a "
+           "pad "
+           "button: PAD_A, PAD_B,"}}},
+        {"a misspelt pad button", "PadEnabled=1\nPadGrab=PAD_XX\n", {{2, E, "did you mean PAD_X?"}}},
+        {"a pad button in a key setting", "KeyXray=PAD_BACK\nPadXray=PAD_BACK\n", {}},
+        {"two pad bindings on one button",
+         "PadEnabled=1\nPadGrab=PAD_Y\n",
+         {{2, E, "PadThunderclap and PadGrab are both on PAD_Y"}}},
+        {"a pad binding on the modifier",
+         "PadEnabled=1\nPadGrab=PAD_LB\n",
+         {{2, E,
+           "PadGrab is on PAD_LB, the pad modifier (PadModifier): it counts whenever the modifier is held"}}},
+        {"the modifier on a binding's button",
+         "PadEnabled=1\nPadModifier=PAD_RB\n",
+         {{2, E, "PadBoost is on PAD_RB, the pad modifier (PadModifier)"}}},
+        {"a key setting on the modifier",
+         "PadEnabled=1\nKeyXray=PAD_LB\n",
+         {{2, E, "KeyXray is on PAD_LB, the pad modifier (PadModifier): every pad binding presses it too"}}},
+        {"a key setting on another action's pad button",
+         "PadEnabled=1\nKeyXray=PAD_X\n",
+         {{2, E, "KeyXray and PadGrab are both on PAD_X"}}},
+        {"pad bindings swapped", "PadEnabled=1\nPadXray=PAD_Y\nPadThunderclap=PAD_BACK\n", {}},
+        {"pad bindings set with the pad off",
+         "PadXray=PAD_Y\nPadThunderclap=PAD_BACK\n",
+         {{1, W,
+           "PadXray is set, but PadEnabled is 0: the plugin does not read the controller; write "
+           "PadEnabled=1"}}},
+        {"pad bindings at their defaults with the pad off", "PadGrab=PAD_X\nPadModifier=PAD_LB\n", {}},
         // Bytes that end a line or the file for the plugin.
         {"NUL byte: the next line still counts",
          std::string("ThrustSpeed=1\0x\nMaxHealth=5\nHeatRange=far\n", 42),
@@ -485,6 +518,40 @@ TEST(KeyList, ShowsEveryKeyInEffectAndTheFixedAndDebugKeys) {
         << out;
     for (const char* k : {"  W ", "  A ", "  S ", "  D ", "  F8 ", "  F10 ", "  F11 "})
         EXPECT_NE(out.find(k), std::string::npos) << k;
+}
+
+TEST(KeyList, ShowsThePadBindingsWithTheModifierAndWhetherThePadIsOn) {
+    ResetSettings();
+    KEY_PAD_XRAY = VK_PAD_Y;
+    KEY_PAD_CLAP = VK_PAD_BACK;
+    FILE* f = tmpfile();
+    WriteKeyList(f, nullptr);
+    std::string out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "Game controller, PadEnabled=0 (off: write PadEnabled=1 to play with it). Hold "
+                             "PAD_LB [PadModifier] and press:"))
+        << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_START     powers on and off  [PadSuit]")) << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_Y         x-ray vision on and off  [PadXray]")) << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_BACK      thunderclap  [PadThunderclap]")) << out;
+    EXPECT_TRUE(HasLine(out,
+                        "  PAD_LB+PAD_RS        lock on to the nearest target, or let go (the right mouse "
+                        "button's lock)  [PadLock]"))
+        << out;
+    EXPECT_EQ(out.find("[PadModifier]\n"), std::string::npos) << "the modifier is no action";
+    EXPECT_EQ(out.find("PAD_START            "), std::string::npos) << "no pad binding among the keyboard's";
+    PadEnabled = true;
+    KEY_PAD_MOD = VK_PAD_RB;
+    f = tmpfile();
+    WriteKeyList(f, nullptr);
+    out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "Game controller, PadEnabled=1 (on). Hold PAD_RB [PadModifier] and press:"))
+        << out;
+    EXPECT_TRUE(HasLine(out,
+                        "  PAD_RB+PAD_A         take off and ascend; a double tap while flying drops you  "
+                        "[PadFly]"))
+        << out;
 }
 
 // ---- Command line --------------------------------------------------------------------------

@@ -148,6 +148,7 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
         {0, "shows banner: \"VANTOREX RDR\"", "message"},
         {0, "wrote VantorexRDR_diag.txt (game folder)", "file"},
         {1, "press F5", "key"},
+        {1, "pad press PAD_START", "key"},
         {1, "POWER ON", "power"},
         {1, "target lock on entity 2", "lock"},
         {1, "sound vantorex_on", "sound"},

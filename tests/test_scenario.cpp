@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "fixture.h"
+#include "host/platform.h"
 #include "sim/player.h"
 #include "sim/scenario.h"
 
@@ -51,6 +52,80 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
     EXPECT_DOUBLE_EQ(s.Duration(), 4.0);
 }
 
+TEST(ScenarioFile, ReadsThePadsLines) {
+    sim::Scenario s;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "nopadlib\n"
+                                       "1 pad press PAD_LB\n"
+                                       "2 pad tap pad_start 50\n"
+                                       "3 pad press PAD_RT\n"
+                                       "4 pad stick L -0.5 1\n"
+                                       "5 pad trigger L 0.25\n"
+                                       "6 pad connected off\n",
+                                       &s, &err))
+        << err;
+    EXPECT_FALSE(s.padLibrary);
+    ASSERT_EQ(s.events.size(), 7u);
+    EXPECT_EQ(s.events[0].kind, sim::ScenarioEvent::PadButton);
+    EXPECT_EQ(s.events[0].key, kXInputLeftShoulder);
+    EXPECT_EQ(s.events[0].a, 1.0f);
+    EXPECT_EQ(s.events[1].key, kXInputStart);
+    EXPECT_EQ(s.events[2].kind, sim::ScenarioEvent::PadButton);
+    EXPECT_DOUBLE_EQ(s.events[2].t, 2.05);
+    EXPECT_EQ(s.events[2].a, 0.0f) << "a tap's release";
+    EXPECT_EQ(s.events[2].text, "release PAD_START");
+    EXPECT_EQ(s.events[3].kind, sim::ScenarioEvent::PadTrigger) << "a trigger pressed is pulled fully";
+    EXPECT_EQ(s.events[3].key, 1);
+    EXPECT_EQ(s.events[3].a, 1.0f);
+    EXPECT_EQ(s.events[4].kind, sim::ScenarioEvent::PadStick);
+    EXPECT_EQ(s.events[4].key, 0);
+    EXPECT_FLOAT_EQ(s.events[4].a, -0.5f);
+    EXPECT_FLOAT_EQ(s.events[4].b, 1.0f);
+    EXPECT_EQ(s.events[5].kind, sim::ScenarioEvent::PadTrigger);
+    EXPECT_FLOAT_EQ(s.events[5].a, 0.25f);
+    EXPECT_EQ(s.events[6].kind, sim::ScenarioEvent::PadConnected);
+    EXPECT_EQ(s.events[6].a, 0.0f);
+}
+
+TEST_F(PluginTest, ThePadsLinesMoveTheWorldsPad) {
+    sim::Scenario s;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "0.1 pad press PAD_A\n"
+                                       "0.1 pad stick L -1 1\n"
+                                       "0.1 pad trigger R 0.5\n"
+                                       "0.2 pad release PAD_A\n"
+                                       "0.2 pad connected off\n"
+                                       "duration 0.3\n",
+                                       &s, &err))
+        << err;
+    Boot();
+    sim::SetUpWorld(s);
+    struct Seen {
+        uint16_t buttons = 0;
+        int lx = 0, ly = 0, rt = 0;
+        bool connected = true;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sim::PlayHost host;
+    host.frameDone = [](void*, const sim::FrameRec&, double, const std::vector<const sim::ScenarioEvent*>&) {
+        const sim::Pad& p = sim::W().pad;
+        seen.push_back({p.buttons, p.thumbLX, p.thumbLY, p.rightTrigger, p.connected});
+        return true;
+    };
+    ASSERT_TRUE(sim::PlayScenario(s, host).ok);
+    const Seen& mid = seen[(size_t)(0.15 / 0.016)];
+    EXPECT_EQ(mid.buttons, kXInputA);
+    EXPECT_EQ(mid.lx, -32768);
+    EXPECT_EQ(mid.ly, 32767);
+    EXPECT_EQ(mid.rt, 128);
+    EXPECT_TRUE(mid.connected);
+    EXPECT_EQ(seen.back().buttons, 0);
+    EXPECT_FALSE(seen.back().connected);
+}
+
 TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
     struct Case {
         const char* text;
@@ -67,6 +142,16 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"-1 press F5\n", "bad.scn:1: expected a time in seconds from 0 to 3600, got '-1'"},
         {"1.0 press F5 now\n", "bad.scn:1: expected end of line, got 'now'"},
         {"textures soon\n", "bad.scn:1: expected a request count from 1 or 'never', got 'soon'"},
+        {"1.0 pad press PAD_Q\n", "bad.scn:1: expected a pad button (PAD_A, "},
+        {"1.0 pad press F5\n", "bad.scn:1: expected a pad button"},
+        {"1.0 pad wiggle\n",
+         "bad.scn:1: expected press, release, tap, stick, trigger or connected after 'pad'"},
+        {"1.0 pad stick M 0 0\n", "bad.scn:1: expected L or R after 'pad stick', got 'M'"},
+        {"1.0 pad stick L 0 1.5\n", "bad.scn:1: expected a stick's y from -1 (down) to 1 (up), got '1.5'"},
+        {"1.0 pad stick L nan 0\n", "bad.scn:1: expected a stick's x from -1 (left) to 1 (right), got 'nan'"},
+        {"1.0 pad trigger L -0.1\n", "bad.scn:1: expected a trigger's pull from 0 (released) to 1 (full)"},
+        {"1.0 pad connected maybe\n", "bad.scn:1: expected on or off, got 'maybe'"},
+        {"nopadlib please\n", "bad.scn:1: expected end of line, got 'please'"},
     };
     for (const Case& c : cases) {
         sim::Scenario s;

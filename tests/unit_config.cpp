@@ -1,5 +1,6 @@
 // The settings reader, the settings table's defaults and the key names, linked in directly.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -224,6 +225,55 @@ TEST(Settings, AnUnknownKeyNameLeavesTheKeySettingAsItWas) {
     EXPECT_EQ(KEY_TOGGLE, 116);
 }
 
+TEST(Settings, KeySettingsTakePadButtonsAndPadSettingsTakeNothingElse) {
+    Load("KeyXray=PAD_Y\nPadGrab=PAD_B\nPadModifier=PAD_RB\n");
+    EXPECT_EQ(KEY_XRAY, VK_PAD_Y) << "every key setting takes the pad's buttons";
+    EXPECT_EQ(KEY_PAD_GRAB, VK_PAD_B);
+    EXPECT_EQ(KEY_PAD_MOD, VK_PAD_RB);
+    for (const char* key : {"PadGrab", "PadModifier", "PadLock"})
+        for (const char* value : {"G", "SPACE", "F5", "1"}) {
+            const Setting* s = FindSetting(key);
+            ASSERT_NE(s, nullptr) << key;
+            int before = *(const int*)s->ptr;
+            EXPECT_FALSE(ApplySetting(s, value)) << key << "=" << value;
+            EXPECT_EQ(*(const int*)s->ptr, before) << key << " keeps its pad button after " << value;
+        }
+}
+
+TEST(Settings, EveryPadBindingDoublesAKeySettingOrTheLockOnAButtonOfItsOwn) {
+    ResetSettings();
+    std::vector<int> buttons;
+    for (int i = 0; i < kPadBindingCount; ++i) {
+        const PadBinding& b = kPadBindings[i];
+        const Setting* pad = nullptr;
+        const Setting* key = nullptr;
+        for (int k = 0; k < kSettingCount; ++k) {
+            if (kSettings[k].ptr == b.pad) pad = &kSettings[k];
+            if (kSettings[k].ptr == b.key) key = &kSettings[k];
+        }
+        ASSERT_NE(pad, nullptr) << "binding " << i;
+        EXPECT_TRUE(pad->pad) << pad->key;
+        if (key)
+            EXPECT_EQ(std::string(pad->key).substr(3), std::string(key->key).substr(3))
+                << pad->key << " doubles " << key->key;
+        else
+            EXPECT_TRUE(strcmp(pad->key, "PadLock") == 0 && *b.key == VK_MOUSE_RIGHT)
+                << pad->key << " doubles no key setting";
+        EXPECT_TRUE(IsPadKey(*b.pad)) << pad->key;
+        EXPECT_NE(*b.pad, KEY_PAD_MOD) << pad->key << " is on the modifier";
+        buttons.push_back(*b.pad);
+    }
+    for (int k = 0; k < kSettingCount; ++k)
+        if (std::string(kSettings[k].key).rfind("Key", 0) == 0) {
+            bool doubled = false;
+            for (int i = 0; i < kPadBindingCount; ++i)
+                doubled = doubled || kPadBindings[i].key == kSettings[k].ptr;
+            EXPECT_TRUE(doubled) << kSettings[k].key << " has no pad binding";
+        }
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(std::unique(buttons.begin(), buttons.end()), buttons.end()) << "two bindings share a button";
+}
+
 // ---- Key names ---------------------------------------------------------------------------------
 
 struct KeyCase {
@@ -255,7 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CTRL is not a name", "CTRL", 0}, KeyCase{"ALT is not a name", "ALT", 0},
         KeyCase{"ESC is not a name", "ESC", 0}, KeyCase{"a number", "32", 0},
         KeyCase{"a hex number", "0x20", 0}, KeyCase{"F13", "F13", 0}, KeyCase{"SPACEBAR", "SPACEBAR", 0},
-        KeyCase{"longer than any name", "SPACESPACESPACESPACESPACE", 0}),
+        KeyCase{"longer than any name", "SPACESPACESPACESPACESPACE", 0},
+        // The game controller: the Windows gamepad virtual-key codes.
+        KeyCase{"PAD_A", "PAD_A", 0xC3}, KeyCase{"PAD_B", "PAD_B", 0xC4}, KeyCase{"PAD_X", "PAD_X", 0xC5},
+        KeyCase{"PAD_Y", "PAD_Y", 0xC6}, KeyCase{"PAD_RB", "PAD_RB", 0xC7}, KeyCase{"PAD_LB", "PAD_LB", 0xC8},
+        KeyCase{"PAD_LT", "PAD_LT", 0xC9}, KeyCase{"PAD_RT", "PAD_RT", 0xCA},
+        KeyCase{"PAD_UP", "PAD_UP", 0xCB}, KeyCase{"PAD_DOWN", "PAD_DOWN", 0xCC},
+        KeyCase{"PAD_LEFT", "PAD_LEFT", 0xCD}, KeyCase{"PAD_RIGHT", "PAD_RIGHT", 0xCE},
+        KeyCase{"PAD_START", "PAD_START", 0xCF}, KeyCase{"PAD_BACK", "PAD_BACK", 0xD0},
+        KeyCase{"PAD_LS", "PAD_LS", 0xD1}, KeyCase{"PAD_RS", "PAD_RS", 0xD2},
+        KeyCase{"pad_start", "pad_start", 0xCF}, KeyCase{"Pad_Lb", "Pad_Lb", 0xC8}, KeyCase{"PAD", "PAD", 0},
+        KeyCase{"PAD_Z", "PAD_Z", 0}, KeyCase{"a space for the underscore", "PAD A", 0},
+        KeyCase{"PADA", "PADA", 0}, KeyCase{"PAD_MENU is not a name", "PAD_MENU", 0}),
     VX_CASE_NAMES);
 
 TEST(KeyNames, EveryNamedKeyReadsBackFromItsName) {

@@ -136,6 +136,17 @@ std::string FloatText(float v) {
     return b;
 }
 
+// The pad binding row of s, or null: a setting that doubles an action on the pad.
+static const PadBinding* PadBindingOf(const Setting& s) {
+    for (int i = 0; i < kPadBindingCount; ++i)
+        if (kPadBindings[i].pad == s.ptr) return &kPadBindings[i];
+    return nullptr;
+}
+
+static bool IsPadBinding(const Setting& s) {
+    return PadBindingOf(s) != nullptr;
+}
+
 std::string ValueText(const Setting& s, bool fromDefault) {
     switch (s.type) {
     case SettingType::Float:
@@ -174,7 +185,8 @@ static std::string TypeText(const Setting& s) {
     case SettingType::Text:
         return Fmt("text of at most %d characters", s.size - 1);
     case SettingType::Key:
-        return "key";
+        if (s.pad && IsPadBinding(s)) return "pad button, counts with PadModifier held";
+        return s.pad ? "pad button" : "key";
     }
     return "";
 }
@@ -406,6 +418,17 @@ std::string UnknownKeyText(const char* key, const char* line, bool bom) {
     return head;
 }
 
+// "PAD_A, PAD_B, ... or PAD_RIGHT"
+std::string PadKeyNames() {
+    std::string names;
+    for (int i = kFirstPadKeyName; i < kKeyNameCount; ++i)
+        names += std::string(i == kFirstPadKeyName   ? ""
+                             : i + 1 < kKeyNameCount ? ", "
+                                                     : " or ") +
+                 kKeyNames[i].name;
+    return names;
+}
+
 std::string KeyNameHint(const char* v) {
     std::string s = v;
     bool digits = !s.empty() && strspn(v, "0123456789") == s.size();
@@ -416,14 +439,15 @@ std::string KeyNameHint(const char* v) {
     if (SameIgnoringCase(v, "alt")) return "write LALT (the right Alt key has no name)";
     if (s.size() >= 4) {
         int best = -1, bestD = 3;
-        for (int i = 0; i < 36; ++i) {
+        for (int i = 0; i < kKeyNameCount; ++i) {
             int d = Distance(s, kKeyNames[i].name);
             if (d < bestD) bestD = d, best = i;
         }
         if (best >= 0) return Fmt("did you mean %s?", kKeyNames[best].name);
     }
     return "key names are F1 to F12, SPACE, LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, TAB, CAPS, ENTER, "
-           "BACKSPACE, UP, DOWN, LEFT, RIGHT, NUM0 to NUM9, or a single letter or digit";
+           "BACKSPACE, UP, DOWN, LEFT, RIGHT, NUM0 to NUM9, a single letter or digit, or a pad button: " +
+           PadKeyNames();
 }
 
 std::string WhereFrom(int line) {
@@ -539,6 +563,14 @@ void CheckText(Checker& c, int n, const Setting& s, const char* v) {
 }
 
 void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, int before) {
+    int code = ParseKey(v);
+    if (!applied && s.pad && code != 0) {
+        c.Add(n, Severity::Error,
+              Fmt("%s: %s is not on the pad, so %s stays %s (%s); a pad setting takes a pad button: %s",
+                  s.key, Quote(v).c_str(), s.key, ValueText(s).c_str(), WhereFrom(before).c_str(),
+                  PadKeyNames().c_str()));
+        return;
+    }
     if (!applied) {
         c.Add(n, Severity::Error,
               Fmt("%s: %s is not a key name, so %s stays %s (%s); %s", s.key, Quote(v).c_str(), s.key,
@@ -709,17 +741,37 @@ void OnLine(const IniLine& L, void* ctx) {
     }
 }
 
-// Two actions on one key: a press goes to whichever the frame asks first.
+// A pad binding and the key setting of the action it doubles.
+static bool SameAction(const Setting& a, const Setting& b) {
+    const PadBinding* pa = PadBindingOf(a);
+    const PadBinding* pb = PadBindingOf(b);
+    return (pa && pa->key == b.ptr) || (pb && pb->key == a.ptr);
+}
+
+// Two actions on one key: a press goes to whichever the frame asks first. A pad binding
+// counts while the modifier is held, so a key setting on the same pad button fires with it,
+// and anything on the modifier itself fires with every binding.
 void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
+    const Setting* modifier = FindSetting("PadModifier");
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& a = kSettings[i];
         if (a.type != SettingType::Key) continue;
         int code = *(const int*)a.ptr;
         for (int j = i + 1; j < kSettingCount; ++j) {
             const Setting& b = kSettings[j];
-            if (b.type != SettingType::Key || *(const int*)b.ptr != code) continue;
+            if (b.type != SettingType::Key || *(const int*)b.ptr != code || SameAction(a, b)) continue;
+            const int line = std::max(source[i], source[j]);
+            if (&a == modifier || &b == modifier) {
+                const Setting& other = &a == modifier ? b : a;
+                c.Add(line, Severity::Error,
+                      Fmt("%s is on %s, the pad modifier (PadModifier): %s", other.key,
+                          KeyShown(code).c_str(),
+                          other.pad ? "it counts whenever the modifier is held, with every other pad binding"
+                                    : "every pad binding presses it too"));
+                continue;
+            }
             c.Add(
-                std::max(source[i], source[j]), Severity::Error,
+                line, Severity::Error,
                 Fmt("%s and %s are both on %s: the two actions clash, and a press may reach only one of them",
                     a.key, b.key, KeyShown(code).c_str()));
         }
@@ -729,6 +781,24 @@ void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
                       Fmt("%s is on %s, which is fixed to: %s", a.key, kFixedKeys[k].name,
                           kFixedKeys[k].action));
     }
+}
+
+// Pad settings changed while the controller stays off: they do nothing.
+void CheckPadOff(Checker& c, const std::vector<int>& source) {
+    if (PadEnabled) return;
+    int first = 0;
+    const Setting* shown = nullptr;
+    for (int i = 0; i < kSettingCount; ++i)
+        if (kSettings[i].pad && source[(size_t)i] && !SettingIsDefault(kSettings[i]) &&
+            (!first || source[(size_t)i] < first)) {
+            first = source[(size_t)i];
+            shown = &kSettings[i];
+        }
+    if (shown)
+        c.Add(
+            first, Severity::Warning,
+            Fmt("%s is set, but PadEnabled is 0: the plugin does not read the controller; write PadEnabled=1",
+                shown->key));
 }
 
 // Ctrl-Z ends the file for the plugin: what follows it, read the plugin's way, is lost.
@@ -780,6 +850,7 @@ IniReport CheckIni(FILE* f) {
     if (!c.utf16) {
         CheckAfterCtrlZ(c, f);
         CheckKeyConflicts(c, r.source);
+        CheckPadOff(c, r.source);
     }
     std::stable_sort(r.findings.begin(), r.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -839,9 +910,11 @@ void WriteDefaultIni(FILE* out) {
     for (const char* r : rules)
         Comment(out, std::string("- ") + r, "  ");
     std::string names = "- Key settings take a key name: ";
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < kFirstPadKeyName; ++i)
         names += std::string(kKeyNames[i].name) + ", ";
-    names += "or a single letter or digit. Numbers such as 32 or 0x20 are not key names. Fixed, not "
+    names += "or a single letter or digit; or a button of the game controller: " + PadKeyNames() +
+             " (PAD_LT and PAD_RT: a trigger pulled past half way; PAD_LS and PAD_RS: a stick pressed in). "
+             "The Pad settings take only those. Numbers such as 32 or 0x20 are not key names. Fixed, not "
              "settable: ";
     for (int i = 0; i < kFixedKeyCount; ++i)
         names += std::string(kFixedKeys[i].name) + (i + 1 < kFixedKeyCount ? ", " : ".");
@@ -891,11 +964,23 @@ void WriteKeyList(FILE* out, const char* file) {
         fprintf(out, "Keys (the defaults; the setting in brackets moves a key in VantorexRDR.ini):\n");
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
-        if (s.type != SettingType::Key) continue;
+        if (s.type != SettingType::Key || s.pad) continue;
         fprintf(out, "  %-20s %s  [%s]\n", KeyShown(*(const int*)s.ptr).c_str(), s.meaning, s.key);
     }
     fprintf(out, "  %-20s %s\n", "attack (game)",
             "the game's attack button punches while super strength is on");
+    const std::string mod = KeyShown(KEY_PAD_MOD);
+    fprintf(out, "\nGame controller, PadEnabled=%d (%s). Hold %s [PadModifier] and press:\n",
+            PadEnabled ? 1 : 0, PadEnabled ? "on" : "off: write PadEnabled=1 to play with it", mod.c_str());
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        if (s.type != SettingType::Key || !IsPadBinding(s)) continue;
+        fprintf(out, "  %-20s %s  [%s]\n", (mod + "+" + KeyShown(*(const int*)s.ptr)).c_str(), s.meaning,
+                s.key);
+    }
+    fprintf(out, "  %-20s %s\n", "left stick",
+            "W, A, S, D: flies where you push it while flying (on the ground with the modifier held)");
+    fprintf(out, "  %-20s %s\n", "attack (game)", "the game's own attack button punches, as on the keyboard");
     fprintf(out, "\nFixed keys:\n");
     for (int i = 0; i < kFixedKeyCount; ++i)
         if (!kFixedKeys[i].debug) fprintf(out, "  %-20s %s\n", kFixedKeys[i].name, kFixedKeys[i].action);

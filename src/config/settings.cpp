@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "config/keys.h"
+#include "host/frame.h"
 #include "host/safe.h"
 #include "host/text.h"
 
@@ -49,8 +50,10 @@
 // ---- Table ---------------------------------------------------------------------------------
 // clang-format off
 #define VX_ROW(key, global, type, size, meaning, defFloat, defInt, defText)                                  \
+    VX_ROW_PAD(key, global, type, size, meaning, defFloat, defInt, defText, false)
+#define VX_ROW_PAD(key, global, type, size, meaning, defFloat, defInt, defText, pad)                         \
     {#key, #global, type, (void*)&global, size, VX_GROUP_NAME, meaning, defFloat, defInt, defText,           \
-     &global##Default, (int)sizeof global}
+     &global##Default, (int)sizeof global, pad}
 // clang-format on
 #define VX_FLOAT(key, global, def, meaning) VX_ROW(key, global, SettingType::Float, 0, meaning, def, 0, ""),
 #define VX_INT(key, global, def, meaning) VX_ROW(key, global, SettingType::Int, 0, meaning, 0.0f, def, ""),
@@ -59,6 +62,10 @@
 #define VX_TEXT(key, global, size, def, meaning)                                                             \
     VX_ROW(key, global, SettingType::Text, size, meaning, 0.0f, 0, def),
 #define VX_KEY(key, global, def, meaning) VX_ROW(key, global, SettingType::Key, 0, meaning, 0.0f, def, ""),
+#define VX_PAD_KEY(key, global, def, meaning)                                                                \
+    VX_ROW_PAD(key, global, SettingType::Key, 0, meaning, 0.0f, def, "", true),
+#define VX_PAD(key, global, def, action, meaning)                                                            \
+    VX_ROW_PAD(key, global, SettingType::Key, 0, meaning, 0.0f, def, "", true),
 const Setting kSettings[] = {
 #include "config/settings_table.inc"
 };
@@ -67,7 +74,34 @@ const Setting kSettings[] = {
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
+#undef VX_PAD_KEY
+#undef VX_PAD
 #undef VX_ROW
+#undef VX_ROW_PAD
+
+// ---- Pad bindings --------------------------------------------------------------------------
+// The lock has no key setting: the right mouse button engages it, and PadLock stands in for it.
+static const int kLockKey = VK_MOUSE_RIGHT;
+
+#define VX_FLOAT(key, global, def, meaning)
+#define VX_INT(key, global, def, meaning)
+#define VX_BOOL(key, global, def, meaning)
+#define VX_TEXT(key, global, size, def, meaning)
+#define VX_KEY(key, global, def, meaning)
+#define VX_PAD_KEY(key, global, def, meaning)
+#define VX_PAD(key, global, def, action, meaning) {&action, &global},
+const PadBinding kPadBindings[] = {
+#include "config/settings_table.inc"
+};
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
+#undef VX_PAD_KEY
+#undef VX_PAD
+
+const int kPadBindingCount = (int)(sizeof kPadBindings / sizeof kPadBindings[0]);
 
 const int kSettingCount = (int)(sizeof kSettings / sizeof kSettings[0]);
 
@@ -201,7 +235,7 @@ bool ApplySetting(const Setting* s, const char* value) {
         break;
     case SettingType::Key:
         v.i = ParseKey(value);
-        if (v.i == 0) return false;
+        if (v.i == 0 || (s->pad && !IsPadKey(v.i))) return false;
         break;
     }
     StoreSetting(*s, &v);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "host/frame.h"
+
 // ---- The globals ---------------------------------------------------------------------------
 #define VX_FLOAT(key, global, def, meaning) extern float global;
 #define VX_INT(key, global, def, meaning) extern int global;
@@ -16,6 +18,10 @@
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
+
+// The pad bindings of the table (its VX_PAD rows), as the key tests take them (BindPad).
+extern const PadBinding kPadBindings[];
+extern const int kPadBindingCount;
 
 // ---- The table -----------------------------------------------------------------------------
 enum class SettingType : unsigned char { Float, Int, Bool, Text, Key };
@@ -33,6 +39,8 @@ struct Setting {
     const char* defText; // default of a text
     const void* def;     // the default held as the global is (a text zero-padded to size)
     int bytes;           // size of the global
+    bool pad;            // a key setting that takes only pad keys (PAD_A, ...): the modifier
+                         // and the pad bindings
 };
 
 // Longest text setting, bytes with the terminator.
@@ -80,8 +88,9 @@ float IniFloat(const char* value);
 int IniInt(const char* value);
 
 // Stores value in the setting as its type says. Returns false when the value is refused
-// and the setting keeps its value: a key name that is unknown, or a decimal that is not a
-// finite float (nan, inf, or beyond the float range), which no using code could meet safely.
+// and the setting keeps its value: a key name that is unknown, a key that is not on the pad
+// for a pad setting, or a decimal that is not a finite float (nan, inf, or beyond the float
+// range), which no using code could meet safely.
 bool ApplySetting(const Setting* s, const char* value);
 
 // A whole number the reader refuses for s, as it refuses a decimal that is not finite: the

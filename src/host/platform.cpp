@@ -47,3 +47,21 @@ FILE* OpenPath(const char* path, const char* mode) {
     return fopen(p, mode);
 #endif
 }
+
+// ---- The game controller ----------------------------------------------------------------------
+
+const char* const kXInputLibraries[2] = {"xinput1_4.dll", "xinput9_1_0.dll"};
+const char* gXInputLibrary = nullptr;
+
+XInputGetStateFn LoadXInput() {
+    for (const char* name : kXInputLibraries) {
+        HMODULE h = LoadLibraryA(name);
+        if (!h) continue;
+        // The library is kept for the life of the process, as the plugin is.
+        XInputGetStateFn fn = (XInputGetStateFn)(void*)GetProcAddress(h, "XInputGetState");
+        if (!fn) continue;
+        gXInputLibrary = name;
+        return fn;
+    }
+    return nullptr;
+}

@@ -10,6 +10,25 @@
 #include "host/platform.h"
 #include "host/text.h"
 
+// The game controller as the last frame found it (the line is there while PadEnabled is on).
+static const char* ControllerText() {
+    static char text[120];
+    switch (gPadState) {
+    case PadState::Connected:
+        FmtText(text, sizeof text, "pad 0 connected (%s)", gXInputLibrary ? gXInputLibrary : "?");
+        return text;
+    case PadState::NotConnected:
+        FmtText(text, sizeof text, "no pad connected (%s; asked again every second)",
+                gXInputLibrary ? gXInputLibrary : "?");
+        return text;
+    case PadState::NoLibrary:
+        return "no XInput library (neither xinput1_4.dll nor xinput9_1_0.dll): keyboard only";
+    case PadState::Off:
+        break;
+    }
+    return "not read yet";
+}
+
 int WriteDiag() {
     char cwd[600];
     memset(cwd, 0, sizeof cwd);
@@ -49,6 +68,7 @@ int WriteDiag() {
     fprintf(f, "GAME_TIMER       : %d  (should grow between runs)\n", timer);
     fprintf(f, "PLAYER COORDS    : %.1f %.1f %.1f  (0,0,0 = native problem)\n", pos.x, pos.y, pos.z);
     fprintf(f, "VANTOREX         : %s\n", gSuper ? "ON" : "OFF");
+    if (PadEnabled) fprintf(f, "CONTROLLER       : %s\n", ControllerText());
     fprintf(f, "\nIf SCRIPT RUNNING = NO -> registration issue.\n");
     fprintf(f, "If coords/ped are zero -> native invoker/hash issue.\n");
     return fclose(f);

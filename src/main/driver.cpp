@@ -69,6 +69,12 @@ static void FirstFrameReport(const Frame& f) {
     WriteDiag();
 }
 
+// The game controller, read before the frame's first key test; the left stick flies while
+// the player flies.
+static void ReadController(const Frame& f) {
+    ReadPad(f.now, PadEnabled, gFlying);
+}
+
 static void PowerKey(const Frame& f) {
     if (KeyJP(KEY_TOGGLE)) PowerSwitch(f);
 }
@@ -160,6 +166,7 @@ void update() {
     f.now = invoke<int>(N_GAME_TIMER);
     f.poweredPed = poweredPed;
 
+    ReadController(f);
     FirstFrameReport(f);
     PowerKey(f);
     PowerMessage(f);

@@ -5,6 +5,7 @@
 #include "main/entry.h"
 
 #include "config/settings.h"
+#include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/text.h"
@@ -35,6 +36,7 @@ static void LoadSettingsFile() {
 DWORD WINAPI Boot(LPVOID module) {
     FindGameFolder();
     LoadSettingsFile();
+    BindPad(kPadBindings, kPadBindingCount, &KEY_PAD_MOD);
     // Every setting is final before the script can run.
     scriptRegister((HMODULE)module, ScriptMain);
     return 0;

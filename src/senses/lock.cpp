@@ -30,7 +30,6 @@ bool gLockEngaged = false;
 int gTarget = 0;
 bool gHasTarget = false;
 
-static const int kRightMouse = 2; // fixed virtual-key code
 static const int kPedList = 1024; // handles asked of the host per frame
 static const int kWorking = 64;   // peds considered per frame
 
@@ -79,7 +78,7 @@ static int Nearest() {
 }
 
 static void UpdateLock() {
-    if (KeyJP(kRightMouse)) {
+    if (KeyJP(VK_MOUSE_RIGHT)) {
         gLockEngaged = !gLockEngaged;
         gTarget = gLockEngaged ? Nearest() : 0;
     }
