@@ -12,7 +12,6 @@
 #include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
-#include "sim/scenario.h"
 #include "strength/internal.h"
 #include "ui/numbers.h"
 #include "world/anim.h"
@@ -25,14 +24,8 @@ const char* kClip = "silent_clap_cheer_f_01";
 
 class ClapTest : public PluginTest {
   protected:
-    // Boots with the settings lines and every wave file, the powers on.
-    void Boot(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
-        PluginTest::Boot(o);
-    }
+    // Boots with the settings lines and every wave file.
+    void Boot(const std::string& ini = "") { BootWith(ini, AllWaves()); }
     void Start(const std::string& ini = "") {
         Boot(ini);
         Tap(kF5);
@@ -40,13 +33,7 @@ class ClapTest : public PluginTest {
         Run(4); // the clap dictionary, requested every frame, is loaded by now
     }
     // Frames in which the blast fired (the "clap_snap" wave was played).
-    static std::vector<int> BlastFrames() {
-        std::vector<int> out;
-        for (const sim::FrameRec& r : sim::Rec().frames)
-            for (const std::string& m : r.media)
-                if (m.find("play vx_clap_snap_") == 0) out.push_back(r.index);
-        return out;
-    }
+    static std::vector<int> BlastFrames() { return FramesPlaying("clap_snap"); }
     // Runs until a blast or n frames; the blast frame or -1.
     int RunUntilBlast(int n) {
         size_t before = BlastFrames().size();
@@ -56,7 +43,6 @@ class ClapTest : public PluginTest {
         }
         return -1;
     }
-    static int Now(int f) { return sim::Rec().frames[(size_t)f].now; }
 };
 
 // ---- Start and timing ------------------------------------------------------------------------------
@@ -70,7 +56,7 @@ TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     EXPECT_STREQ(PG(gMode), "THUNDERCLAP");
     Release(kClap);
     Run(1);
-    int now = Now(f);
+    int now = TimeOf(f);
     const sim::NativeCall* play = LastCall(N_PLAY_ANIM, f);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->texts.at(0), kDict);
@@ -112,8 +98,8 @@ TEST_F(ClapTest, BlastFiresAtTheClipPhase) {
     ASSERT_GE(blast, 0);
     EXPECT_GE(phaseAtStart.back(), 0.35f);
     EXPECT_LT(phaseAtStart[phaseAtStart.size() - 2], 0.35f);
-    EXPECT_LT(Now(blast) - Now(press), 400);
-    EXPECT_EQ(PG(gNextClap), Now(blast) + 1500);
+    EXPECT_LT(TimeOf(blast) - TimeOf(press), 400);
+    EXPECT_EQ(PG(gNextClap), TimeOf(blast) + 1500);
     EXPECT_FALSE(PG(gClapPending));
     // Both waves, in this order, and the game sound of the blast.
     const sim::FrameRec& r = sim::Rec().frames[(size_t)blast];
@@ -139,12 +125,12 @@ TEST_F(ClapTest, WithoutTheClipTheTimerFiresTheBlast) {
     int press = Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    EXPECT_GE(Now(blast) - Now(press), 900);
-    EXPECT_LT(Now(blast - 1) - Now(press), 900);
+    EXPECT_GE(TimeOf(blast) - TimeOf(press), 900);
+    EXPECT_LT(TimeOf(blast - 1) - TimeOf(press), 900);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
     // Retries request the dictionary again while 599 ms have not passed; no phase is asked.
     for (int f = press + 1; f <= blast; ++f) {
-        bool retry = Now(f) - Now(press) <= 599;
+        bool retry = TimeOf(f) - TimeOf(press) <= 599;
         int requests = 0;
         for (const sim::NativeCall* c : sim::Rec().Calls(N_REQUEST_ANIM_DICT, f))
             requests += c->texts.at(0) == kDict;
@@ -159,15 +145,15 @@ TEST_F(ClapTest, SecondPressDuringTheWindUpRestartsIt) {
     Tap(kF5);
     Run(2);
     int first = Tap(kClap);
-    while (Now(LastFrame()) - Now(first) < 500)
+    while (TimeOf(LastFrame()) - TimeOf(first) < 500)
         Run(1);
     int second = Tap(kClap);
     EXPECT_TRUE(BlastFrames().empty());
-    EXPECT_EQ(PG(gClapPressedAt), Now(second));
+    EXPECT_EQ(PG(gClapPressedAt), TimeOf(second));
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    EXPECT_GE(Now(blast) - Now(second), 900);
-    EXPECT_LT(Now(blast - 1) - Now(second), 900);
+    EXPECT_GE(TimeOf(blast) - TimeOf(second), 900);
+    EXPECT_LT(TimeOf(blast - 1) - TimeOf(second), 900);
 }
 
 TEST_F(ClapTest, CooldownCountsFromTheBlast) {
@@ -175,12 +161,12 @@ TEST_F(ClapTest, CooldownCountsFromTheBlast) {
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    while (sim::W().now < Now(blast) + 1000)
+    while (sim::W().now < TimeOf(blast) + 1000)
         Run(1);
     int early = Tap(kClap);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM, early), 0);
     EXPECT_EQ(RunUntilBlast(80), -1) << "a press 1000 ms after the blast is refused";
-    while (sim::W().now < Now(blast) + 1500)
+    while (sim::W().now < TimeOf(blast) + 1500)
         Run(1);
     int late = Tap(kClap);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM, late), 1);
@@ -230,12 +216,8 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     for (Row r : {Row{"half way", half, true, 590, 0, 450.0f, 0.45f * 450.0f},
                   Row{"edge", edge, true, 40, 0, 0, 0}, Row{"beyond", beyond, false, 0, 0, 0, 0},
                   Row{"dead", dead, true, 590, 0, -450.0f, 0.45f * 450.0f}}) {
-        const sim::NativeCall* push = nullptr;
-        for (const sim::NativeCall* p : sim::Rec().Calls(N_PUSH, blast))
-            if (ArgI(p, 0) == r.h) push = p;
-        const sim::NativeCall* dmg = nullptr;
-        for (const sim::NativeCall* d : sim::Rec().Calls(N_DAMAGE_PED, blast))
-            if (ArgI(d, 0) == r.h) dmg = d;
+        const sim::NativeCall* push = LastOn(N_PUSH, r.h, blast);
+        const sim::NativeCall* dmg = LastOn(N_DAMAGE_PED, r.h, blast);
         EXPECT_EQ(CountWith(N_RAGDOLL, blast, 0, r.h), r.hit ? 1 : 0) << r.what;
         ASSERT_EQ(push != nullptr, r.hit) << r.what;
         ASSERT_EQ(dmg != nullptr, r.hit) << r.what;
@@ -253,7 +235,7 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     const DmgNum* nums = PG(gNums);
     std::vector<std::string> got;
     for (int i = 0; i < 24; ++i)
-        if (nums[i].active && nums[i].born == Now(blast))
+        if (nums[i].active && nums[i].born == TimeOf(blast))
             got.push_back(std::to_string(nums[i].value) + "@" + std::to_string((int)nums[i].x) + "," +
                           std::to_string((int)nums[i].y));
     EXPECT_EQ(got, (std::vector<std::string>{"147@0,7", "10@-15,0", "147@0,-7"}));
@@ -380,7 +362,7 @@ TEST_F(ClapTest, SpriteFormFrameWidthAndAlpha) {
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
     int until = PG(gShockUntil);
-    ASSERT_EQ(until, Now(blast) + 310);
+    ASSERT_EQ(until, TimeOf(blast) + 310);
     const sim::SpriteItem* s0 = nullptr;
     for (const sim::SpriteItem& s : sim::Rec().frames[(size_t)blast].sprites)
         if (s.name.find("shock_") == 0) s0 = &s;
@@ -425,12 +407,12 @@ TEST_F(ClapTest, MarkerFormForTheWholeDurationWithoutTheTextures) {
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
     int until = PG(gShockUntil);
-    EXPECT_EQ(until, Now(blast) + 450);
+    EXPECT_EQ(until, TimeOf(blast) + 450);
     V3 c = PG(gShockPos);
     int frames = 0;
-    for (int f = blast; Now(f) < until; Run(1), f = LastFrame()) {
+    for (int f = blast; TimeOf(f) < until; Run(1), f = LastFrame()) {
         ++frames;
-        float q = (float)(1.0 - (double)(until - Now(f)) / 450.0);
+        float q = (float)(1.0 - (double)(until - TimeOf(f)) / 450.0);
         std::vector<sim::MarkerItem> cyl;
         for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
             if (m.type == 0x94FDAE17u) cyl.push_back(m);

@@ -58,13 +58,6 @@ class FlightTest : public PluginTest {
         Run(1);
         Release(kF5);
     }
-    // Holds a key for exactly one frame.
-    static void PressOneFrame(int vk) {
-        Press(vk);
-        Run(1);
-        Release(vk);
-    }
-    static int Now(int f) { return sim::Rec().frames[(size_t)f].now; }
     // The velocity sent to the player in frame f; false when none was sent (on foot).
     static bool Sent(int f, Vel* v = nullptr) {
         const sim::NativeCall* c = LastCall(N_SET_VELOCITY, f);
@@ -86,7 +79,7 @@ class FlightTest : public PluginTest {
         return -1;
     }
     // The hover bob of frame f, m/s.
-    static float Bob(int f) { return 0.7f * sinf(2.2f * (float)Now(f) * 0.001f); }
+    static float Bob(int f) { return 0.7f * sinf(2.2f * (float)TimeOf(f) * 0.001f); }
     static const char* Mode() { return PG(gMode); }
 };
 
@@ -186,7 +179,7 @@ TEST_F(FlightTest, TakeOffTurnsTheBodyFromTheCameraAndHidesTheCompanion) {
     Run(40);
     std::vector<int> at;
     for (int g = f + 1; g <= LastFrame(); ++g)
-        if (CountWith(N_HIDE_COMPANION, g, 1, 1)) at.push_back(Now(g) - Now(f));
+        if (CountWith(N_HIDE_COMPANION, g, 1, 1)) at.push_back(TimeOf(g) - TimeOf(f));
     EXPECT_EQ(at, (std::vector<int>{512}));
 }
 
@@ -262,7 +255,7 @@ TEST_P(DoubleTap, SecondTapCloserThanDoubleTapMsDrops) {
     Run(c.gapMs / 10 - 1);
     PressOneFrame(kSpace);
     int second = LastFrame();
-    ASSERT_EQ(Now(second) - Now(first), c.gapMs);
+    ASSERT_EQ(TimeOf(second) - TimeOf(first), c.gapMs);
     Run(1);
     EXPECT_EQ(Left(second), c.drops);
     EXPECT_EQ(Sent(LastFrame()), !c.drops);
@@ -290,13 +283,13 @@ TEST_F(FlightTest, LandsAfterMoreThan500msLowAndSlowButNotInTheTakeOffWindow) {
     Start("", 1.0f);
     sim::W().frameTime = 0.02f; // 20 ms frames: exactly 500 ms is a frame too
     PressOneFrame(kSpace);
-    const int t0 = Now(LastFrame());
+    const int t0 = TimeOf(LastFrame());
     Run(60);
     int landing = FirstLeft(1);
     ASSERT_NE(landing, -1);
     // The window ends at t0 + 420, which is a frame: the first low one. The first frame more
     // than 500 ms later is 520 ms later.
-    EXPECT_EQ(Now(landing), t0 + 420 + 520);
+    EXPECT_EQ(TimeOf(landing), t0 + 420 + 520);
     std::vector<uint64_t> order;
     for (const sim::NativeCall& k : sim::Rec().frames[(size_t)landing].calls)
         if (k.hash == N_HIDE_REQUEST || k.hash == N_HIDE_COMPANION || k.hash == N_CLEAR_TASKS_NOW)
@@ -312,15 +305,15 @@ TEST_F(FlightTest, LandsAfterMoreThan500msLowAndSlowButNotInTheTakeOffWindow) {
 TEST_F(FlightTest, AscendKeyRestartsTheLandingCount) {
     Start("", 1.0f);
     PressOneFrame(kSpace);
-    const int t0 = Now(LastFrame());
+    const int t0 = TimeOf(LastFrame());
     Run(46); // low since t0 + 432, 320 ms of it so far
     PressOneFrame(kSpace);
-    const int press = Now(LastFrame());
+    const int press = TimeOf(LastFrame());
     ASSERT_EQ(press, t0 + 752); // far from the first tap: not a double tap
     Run(60);
     int landing = FirstLeft(1);
     ASSERT_NE(landing, -1);
-    EXPECT_EQ(Now(landing), press + 16 + 512);
+    EXPECT_EQ(TimeOf(landing), press + 16 + 512);
 }
 
 struct SinkCase {
@@ -1113,7 +1106,7 @@ TEST_F(AnimTest, NoPoseChangeDuringAClapWindow) {
     for (int f = from; f <= LastFrame(); ++f)
         EXPECT_EQ(sim::Rec().Count(N_SET_ROTATION, f), 1); // the body still turns
     Run(1);                                                // now == until: over
-    ASSERT_EQ(Now(LastFrame()), until);
+    ASSERT_EQ(TimeOf(LastFrame()), until);
     std::vector<Play> plays = Plays(LastFrame());
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].clip, "dive_glide_stop");

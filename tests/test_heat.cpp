@@ -19,7 +19,7 @@
 
 namespace {
 
-const int F5 = 116, RMB = 2, E = 69;
+const int RMB = 2, E = 69;
 // The player stands at the origin facing north; the camera 4 m behind him and 1 m up.
 const V3 kHead = {0, 0.03f, 1.675f};                      // EyePos of the player
 const V3 kEyeA = {-0.035f, 0.16f, 1.645f};                // first (left) eye
@@ -36,17 +36,10 @@ class HeatTest : public PluginTest {
     // Powers on with 10 ms frames and no gravity, so stamps fall on whole frames and peds
     // stay where they are put.
     void Ready(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves = {SFX_VANTOREX_ON, SFX_HEAT_CHARGE, SFX_HEAT_VISION};
-        Boot(o);
+        BootWith(ini, {SFX_VANTOREX_ON, SFX_HEAT_CHARGE, SFX_HEAT_VISION});
         sim::W().physics = false;
         sim::W().frameTime = 0.01f;
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     // Presses the heat key for one frame; returns that frame's game time.
     static int PressHeat() {
@@ -65,11 +58,6 @@ class HeatTest : public PluginTest {
     static void Lock(int ped) {
         PG(gLockEngaged) = true;
         PG(gTarget) = ped;
-    }
-    static bool Played(const std::string& wave, int f) {
-        for (const std::string& m : sim::Rec().frames[(size_t)f].media)
-            if (m.rfind("play vx_" + wave + "_", 0) == 0) return true;
-        return false;
     }
     static int Markers(int f) { return sim::Rec().Count(N_DRAW_MARKER, f); }
     // The frames with a damage tick (explosions at the beam ends).
@@ -92,12 +80,6 @@ class HeatTest : public PluginTest {
     }
 };
 
-void ExpectNear(V3 a, V3 b, float tol, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
 // ---- The cycle -----------------------------------------------------------------------------------
 
 TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextComesAfter6700Ms) {
@@ -107,7 +89,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     Stamps s = Now();
     EXPECT_TRUE(s.charging);
     EXPECT_EQ(s.chargeUntil, t0 + 700);
-    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, pressFrame));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_CHARGE, pressFrame));
     EXPECT_STREQ(PG(gMode), "CHARGING");
     EXPECT_EQ(sim::Rec().Cur().lights.size(), 2u) << "a light at each eye from the frame of the press";
 
@@ -122,7 +104,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     EXPECT_FALSE(s.charging);
     EXPECT_EQ(s.activeUntil, tFire + 3000);
     EXPECT_EQ(s.readyAt, tFire + 6000);
-    EXPECT_TRUE(Played(SFX_HEAT_VISION, fire));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_VISION, fire));
     EXPECT_EQ(Markers(fire), 4 + 124) << "the last charge glows and the first beams, in one frame";
     EXPECT_STREQ(PG(gMode), "HEAT VISION");
     int visions = 0;
@@ -156,8 +138,8 @@ TEST_F(HeatTest, AChargeOfZeroOrLessFiresInTheFrameOfThePress) {
     int t = PressHeat();
     EXPECT_FALSE(PG(gChargePower));
     EXPECT_EQ(PG(gBeamActiveUntil), t + 3000);
-    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, LastFrame()));
-    EXPECT_TRUE(Played(SFX_HEAT_VISION, LastFrame()));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_CHARGE, LastFrame()));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_VISION, LastFrame()));
 }
 
 TEST_F(HeatTest, CuttingTheBeamShortKeepsTheRecharge) {

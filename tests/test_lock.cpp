@@ -12,7 +12,7 @@
 
 namespace {
 
-const int F5 = 116, RMB = 2, T = 84;
+const int RMB = 2, T = 84;
 
 class LockTest : public PluginTest {
   protected:
@@ -22,10 +22,7 @@ class LockTest : public PluginTest {
         BootWithIni(ini);
         sim::W().physics = false;
         sim::W().txdLoadRequests = txdRequests;
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     static std::vector<int> Cands() {
         const int* c = PG(gCand);

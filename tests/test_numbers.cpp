@@ -8,16 +8,11 @@
 
 namespace {
 
-const int F5 = 116;
-
 class NumbersTest : public PluginTest {
   protected:
     void Ready() {
         Boot();
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     static void Push(V3 p, int value, int born) { PF(PushDamageNumber)(p, value, born); }
     // The damage numbers drawn in the last frame.

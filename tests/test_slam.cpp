@@ -23,21 +23,19 @@ const int kF5 = 116, kLeap = 82, kSlamKey = 86, kHero = 88;
 
 // The push given to entity h in frame f (fx, fy, fz), if any.
 bool PushOf(int h, int f, float* fx, float* fy, float* fz) {
-    for (const sim::NativeCall* c : sim::Rec().Calls(N_PUSH, f)) {
-        if (ArgI(c, 0) != h) continue;
-        *fx = ArgF(c, 2);
-        *fy = ArgF(c, 3);
-        *fz = ArgF(c, 4);
-        return true;
-    }
-    return false;
+    std::vector<const sim::NativeCall*> v = On(N_PUSH, h, f);
+    if (v.empty()) return false;
+    const sim::NativeCall* c = v[0];
+    *fx = ArgF(c, 2);
+    *fy = ArgF(c, 3);
+    *fz = ArgF(c, 4);
+    return true;
 }
 
 // The ragdoll time given to h in frame f, 0 for none.
 int RagdollOf(int h, int f) {
-    for (const sim::NativeCall* c : sim::Rec().Calls(N_RAGDOLL, f))
-        if (ArgI(c, 0) == h) return ArgI(c, 2);
-    return 0;
+    std::vector<const sim::NativeCall*> v = On(N_RAGDOLL, h, f);
+    return v.empty() ? 0 : ArgI(v[0], 2);
 }
 
 int ExplosionsIn(int f) {
@@ -61,11 +59,7 @@ class SlamTest : public PluginTest {
   protected:
     // Boots with the settings lines, places the player and switches the powers on.
     void Start(const std::string& ini = "", V3 player = {0, 0, 0}) {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
-        Boot(o);
+        BootWith(ini, AllWaves());
         sim::W().Player().pos = player;
         Tap(kF5);
         ASSERT_TRUE(PG(gSuper));
@@ -261,10 +255,7 @@ TEST_F(SlamTest, LeapLaunchesAlongTheCameraAndLandsHard) {
     for (const sim::MarkerItem& m : rec.markers)
         flash |= std::fabs(m.size.x - 0.75f) < 1e-5f;
     EXPECT_TRUE(flash);
-    bool leapSound = false;
-    for (const std::string& m : rec.media)
-        leapSound |= m.find("play vx_leap_") == 0;
-    EXPECT_TRUE(leapSound);
+    EXPECT_TRUE(PlayedIn("leap", f));
 
     int land = RunUntilExplosion(600);
     ASSERT_GE(land, 0) << "no landing slam";

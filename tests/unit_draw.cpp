@@ -24,10 +24,6 @@ class Direct : public ::testing::Test {
         sim::W().Player().pos = {0, 4, -1};
         sim::W().camDistance = 4;
     }
-    static const sim::NativeCall* Last(uint64_t hash) {
-        std::vector<const sim::NativeCall*> v = sim::Rec().Calls(hash);
-        return v.empty() ? nullptr : v.back();
-    }
 };
 
 // ---- RectPx ------------------------------------------------------------------------------------
@@ -46,7 +42,7 @@ TEST_P(RectMargins, DrawnUnlessTheCentreIsMoreThan005OffScreen) {
     RectPx(c.x, c.y, 0.01f, 1, 2, 3, 4);
     ASSERT_EQ(sim::Rec().Count(N_DRAW_RECT), c.drawn ? 1 : 0);
     if (!c.drawn) return;
-    const sim::NativeCall* r = Last(N_DRAW_RECT);
+    const sim::NativeCall* r = LastCall(N_DRAW_RECT);
     EXPECT_FLOAT_EQ(ArgF(r, 0), c.x);
     EXPECT_FLOAT_EQ(ArgF(r, 1), c.y);
 }
@@ -61,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Direct, RectPxIsASquareOnScreen) {
     RectPx(0.5f, 0.5f, 0.01f, 1, 2, 3, 4);
-    const sim::NativeCall* c = Last(N_DRAW_RECT);
+    const sim::NativeCall* c = LastCall(N_DRAW_RECT);
     ASSERT_NE(c, nullptr);
     EXPECT_FLOAT_EQ(ArgF(c, 2), 0.01f);
     EXPECT_FLOAT_EQ(ArgF(c, 3), 0.02f) << "height is the size times the aspect";
@@ -81,7 +77,7 @@ TEST_F(Direct, ProjOKRejectsPointsAtOrBehindTheCamera) {
     EXPECT_TRUE(ProjOK({0, 10, 0}, &sx, &sy));
     EXPECT_NEAR(sx, 0.5f, 1e-4);
     EXPECT_NEAR(sy, 0.5f, 1e-4);
-    const sim::NativeCall* c = Last(N_WORLD_TO_SCREEN);
+    const sim::NativeCall* c = LastCall(N_WORLD_TO_SCREEN);
     EXPECT_FLOAT_EQ(ArgF(c, 1), 10);
 }
 

@@ -21,10 +21,6 @@ class Hit : public ::testing::Test {
     static void Set(const char* key, const char* value) {
         ASSERT_TRUE(ApplySetting(FindSetting(key), value));
     }
-    static const sim::NativeCall* Last(uint64_t hash) {
-        std::vector<const sim::NativeCall*> v = sim::Rec().Calls(hash);
-        return v.empty() ? nullptr : v.back();
-    }
 };
 
 // ---- Impact ------------------------------------------------------------------------------------
@@ -54,7 +50,7 @@ TEST_P(Sphere, WithoutAnAssetASphereMarkerOfHalfTheScale) {
     EXPECT_EQ(m.c.b, 200);
     EXPECT_EQ(m.c.a, 220);
     // The rest of the marker call: no direction, no rotation, no bob, no texture.
-    const sim::NativeCall* call = Last(N_DRAW_MARKER);
+    const sim::NativeCall* call = LastCall(N_DRAW_MARKER);
     for (int i = 4; i <= 9; ++i)
         EXPECT_FLOAT_EQ(ArgF(call, i), 0) << i;
     EXPECT_EQ(ArgI(call, 17), 0);
@@ -79,8 +75,8 @@ TEST_F(Hit, WithAnAssetTheEffectWaitsForTheAssetThenStarts) {
     sim::W().ptfxLoadFrames = 2;
     Impact({4, 5, 6}, 2.0f);
     // Requested by its hash, not loaded yet: nothing shows, not even the marker.
-    const sim::NativeCall* req = Last(N_REQUEST_PTFX);
-    const sim::NativeCall* loaded = Last(N_PTFX_LOADED);
+    const sim::NativeCall* req = LastCall(N_REQUEST_PTFX);
+    const sim::NativeCall* loaded = LastCall(N_PTFX_LOADED);
     ASSERT_TRUE(req && loaded);
     EXPECT_EQ(ArgI(req, 0), ArgI(loaded, 0));
     EXPECT_EQ(sim::Rec().Count(N_USE_PTFX_ASSET), 0);
@@ -89,8 +85,8 @@ TEST_F(Hit, WithAnAssetTheEffectWaitsForTheAssetThenStarts) {
 
     sim::W().frameIndex += 2; // two frames later
     Impact({4, 5, 6}, 2.0f);
-    const sim::NativeCall* use = Last(N_USE_PTFX_ASSET);
-    const sim::NativeCall* fx = Last(N_PTFX_AT);
+    const sim::NativeCall* use = LastCall(N_USE_PTFX_ASSET);
+    const sim::NativeCall* fx = LastCall(N_PTFX_AT);
     ASSERT_TRUE(use && fx);
     EXPECT_EQ(use->texts.at(0), "core");
     EXPECT_EQ(fx->texts.at(0), "ent_dust");
@@ -124,7 +120,7 @@ TEST_P(ShakeGate, CamShakeScalesAndGatesTheShake) {
     const ShakeCase& c = GetParam();
     if (c.camShake) Set("CamShake", c.camShake);
     Shake("MEDIUM_EXPLOSION_SHAKE", c.scale);
-    const sim::NativeCall* call = Last(N_SHAKE_CAM);
+    const sim::NativeCall* call = LastCall(N_SHAKE_CAM);
     ASSERT_EQ(call != nullptr, c.shakes);
     if (!call) return;
     EXPECT_EQ(call->texts.at(0), "MEDIUM_EXPLOSION_SHAKE");
