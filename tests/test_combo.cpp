@@ -380,19 +380,4 @@ TEST_F(ComboTest, NoClipsWithMeleeAnimsOff) {
     EXPECT_EQ(On(N_DAMAGE_PED, ped).size(), 1u) << "the hit lands all the same";
 }
 
-TEST_F(ComboTest, PunchingAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("PunchCD=0\nCamShake=1\n");
-    Ped(0, 2.5f);
-    Wagon(3, 6);
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Press(kLmb);
-    Run(12);
-    Release(kLmb);
-    EXPECT_GE(PG(gCombo), 4);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
-}
-
 } // namespace

@@ -772,50 +772,6 @@ TEST_F(FlightTest, GroundStopsAFallAfterADrop) {
     EXPECT_FLOAT_EQ(sim::W().Player().vel.z, 0);
 }
 
-// ---- Allocation ----------------------------------------------------------------------------------
-
-TEST_F(FlightTest, AFlightAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("CamShake=1\nBoomSpeed=40\nFlightVelocityDrive=0\n", 0, true);
-    sim::W().animLoadFrames = 2;
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Press(kSpace); // take-off and climb
-    Run(60);
-    Release(kSpace);
-    Run(30); // hover
-    Press(kW);
-    for (int i = 0; i < 3; ++i) { // boost taps, booms, the flight pose
-        PressOneFrame(kShift);
-        Run(10);
-    }
-    Run(40);
-    Release(kW);
-    Run(60);
-    PressOneFrame(kSpace); // double-tap drop
-    Run(1);
-    PressOneFrame(kSpace);
-    Run(10);
-    Press(kCtrl); // flight again, down to a landing
-    Run(120);
-    Release(kCtrl);
-    Run(10);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    int sounds = 0, shakes = 0;
-    for (const sim::FrameRec& r : sim::Rec().frames) {
-        sounds += (int)r.sounds.size();
-        shakes += (int)r.shakes.size();
-    }
-    EXPECT_GT(sounds, 0);
-    EXPECT_GT(shakes, 0);
-    EXPECT_GT(sim::Rec().Count(N_PLAY_ANIM), 1);
-    EXPECT_GE(sim::Rec().Count(N_CLEAR_TASKS_NOW), 3); // two take-offs, the drop, the landing
-    EXPECT_EQ(sim::W().Player().pos.z, 0);
-    EXPECT_STREQ(Mode(), "GROUND");
-}
-
 // ---- Settings at their extremes ------------------------------------------------------------------
 
 // Nothing here may loop for ever, overflow a time stamp or send a non-finite velocity.

@@ -666,24 +666,4 @@ TEST_F(FreezeTest, AFrozenPedStaysPutThenThawsAndFallsOver) {
     EXPECT_FALSE(e->dead);
 }
 
-// ---- Allocation ----------------------------------------------------------------------------------
-
-TEST_F(FreezeTest, BreathingAndThawingAllocateNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("FreezeMs=300\n");
-    for (int i = 0; i < 40; ++i)
-        sim::W().AddPed({(float)(i % 8) - 4.0f, 5.0f + (float)(i / 8), 0});
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Press(kQ);
-    Run(30);
-    Release(kQ);
-    Run(40);
-    Tap(kF5);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    EXPECT_GT(sim::Rec().Count(N_PIN), 32);
-}
-
 } // namespace

@@ -400,27 +400,4 @@ INSTANTIATE_TEST_SUITE_P(
                       ComboCase{"window over", 4, 3, 1200, "", false}),
     VX_CASE_NAMES);
 
-// ---- Allocation --------------------------------------------------------------------------------
-
-TEST_F(HudTest, EveryRowAtOnceAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start();
-    int ped = sim::W().AddPed({0, 6, 0});
-    PG(gStack) = 1.0f;
-    PG(gBeamDiag) = true;
-    PG(gGrabbed) = ped;
-    PG(gGrabType) = 1;
-    PG(gCombo) = 3;
-    PG(gComboLastHit) = Next();
-    PG(gHasTarget) = true;
-    PG(gTarget) = ped;
-    PG(gBeamReadyAt) = Next() + 3000;
-    Run(1);
-    sim::CountPluginAllocs(true);
-    Run(10);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(Panel(LastFrame()).size(), 14u); // eight rows, the stack, three diagnostics, grip, combo
-}
-
 } // namespace

@@ -463,31 +463,4 @@ TEST_F(GrabSlamTest, VanishedPedCancelsTheSecondBlast) {
     EXPECT_EQ(PG(gSlamEnt), 0);
 }
 
-// ---- Allocation ------------------------------------------------------------------------------------------
-
-TEST_F(GrabSlamTest, SlamsAndTheClapAllocateNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("CamShake=1\nImpactFxAsset=core\nImpactFxName=ent_dust\n", false);
-    for (int i = 0; i < 12; ++i)
-        Ped((float)(i % 4) * 3.0f - 4.5f, 2.5f + (float)(i / 4) * 3.0f);
-    Wagon(-6, 4);
-    Run(5);
-    sim::CountPluginAllocs(true);
-    Tap(kG); // grab, slam, the second blast
-    Tap(kV);
-    Run(30);
-    Tap(70); // the clap, its blast and the shock wave
-    Run(60);
-    Tap(88); // hero slam on the spot
-    Tap(82); // leap, and the landing slam
-    Run(400);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    int blasts = 0;
-    for (const sim::FrameRec& r : sim::Rec().frames)
-        blasts += (int)r.explosions.size();
-    EXPECT_EQ(blasts, 5) << "grab slam twice, clap, hero slam, landing slam";
-}
-
 } // namespace

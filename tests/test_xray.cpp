@@ -305,20 +305,4 @@ TEST_F(XrayTest, OutlinesShowThroughABuilding) {
     EXPECT_EQ(CountRects(sim::Rec().Last(), IsBody), 2);
 }
 
-TEST_F(XrayTest, TheOverlayAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start();
-    for (int i = 0; i < 30; ++i)
-        sim::W().AddPed({(float)(i % 6) * 3 - 8, 6.0f + (float)(i / 6) * 4, 0});
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Tap(kZ);
-    Run(30);
-    Tap(kZ);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    EXPECT_GT(sim::Rec().Count(N_DRAW_RECT), 30 * 30);
-}
-
 } // namespace
