@@ -122,6 +122,14 @@ inline std::vector<sim::RectItem> RectsIn(int f, int r, int g, int b) {
     return out;
 }
 
+// The markers drawn in frame f in the colour (r, g, b) and, when a >= 0, with alpha a, in order.
+inline std::vector<sim::MarkerItem> MarkersIn(int f, int r, int g, int b, int a = -1) {
+    std::vector<sim::MarkerItem> out;
+    for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
+        if (m.c.r == r && m.c.g == g && m.c.b == b && (a < 0 || m.c.a == a)) out.push_back(m);
+    return out;
+}
+
 // How many times part stands in text.
 inline int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
