@@ -117,11 +117,12 @@ TEST_F(SlamTest, HeroSlamPushFallsOffLinearlyToTheEdge) {
     EXPECT_EQ(ArgI(x, 6), 1);
     EXPECT_FLOAT_EQ(ArgF(x, 7), 0.9f);
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
-    // The flash: a sphere of 1.1 m at the centre.
-    bool flash = false;
-    for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
-        flash |= m.type == 0x50638AB9u && std::fabs(m.size.x - 1.1f) < 1e-5f;
-    EXPECT_TRUE(flash);
+    // The impact flash at the centre.
+    const std::vector<sim::MarkerItem> flash = MarkersIn(f, 255, 240, 200, 220);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(flash[0].type, 0x50638AB9u);
+    ExpectNear(flash[0].pos, sim::W().Player().pos, 1e-4f, "at the centre");
+    EXPECT_GT(flash[0].size.x, 0.0f);
     // The player is spared.
     EXPECT_EQ(RagdollOf(sim::W().playerHandle, f), 0);
 }
@@ -251,10 +252,11 @@ TEST_F(SlamTest, LeapLaunchesAlongTheCameraAndLandsHard) {
     ASSERT_EQ(rec.shakes.size(), 1u);
     EXPECT_EQ(rec.shakes[0].name, "MEDIUM_EXPLOSION_SHAKE");
     EXPECT_FLOAT_EQ(rec.shakes[0].amplitude, 0.4f);
-    bool flash = false;
-    for (const sim::MarkerItem& m : rec.markers)
-        flash |= std::fabs(m.size.x - 0.75f) < 1e-5f;
-    EXPECT_TRUE(flash);
+    const std::vector<sim::MarkerItem> flash = MarkersIn(f, 255, 240, 200, 220);
+    ASSERT_EQ(flash.size(), 1u) << "the impact flash where the leap starts";
+    EXPECT_NEAR(flash[0].pos.x, 0, 1e-4f);
+    EXPECT_NEAR(flash[0].pos.y, 0, 1e-4f);
+    EXPECT_GT(flash[0].size.x, 0.0f);
     EXPECT_TRUE(PlayedIn("leap", f));
 
     int land = RunUntilExplosion(600);

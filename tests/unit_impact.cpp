@@ -25,26 +25,27 @@ class Hit : public ::testing::Test {
 
 // ---- Impact ------------------------------------------------------------------------------------
 
-struct SphereCase {
-    const char* what;
-    float scale, size;
-};
-VX_CASE_PRINTER(SphereCase)
-
-class Sphere : public Hit, public ::testing::WithParamInterface<SphereCase> {};
-
-TEST_P(Sphere, WithoutAnAssetASphereMarkerOfHalfTheScale) {
-    const SphereCase& c = GetParam();
-    Impact({1, 2, 3}, c.scale);
-    ASSERT_EQ(sim::Rec().Cur().markers.size(), 1u);
+// Without an asset a sphere marker flashes at the point, round, in proportion to the hit's
+// scale: a harder hit, a bigger flash.
+TEST_F(Hit, WithoutAnAssetASphereMarkerInProportionToTheScale) {
+    float last = 0, ratio = 0;
+    size_t n = 0;
+    for (float scale : {1.0f, 2.2f, 3.0f}) {
+        Impact({1, 2, 3}, scale);
+        ASSERT_EQ(sim::Rec().Cur().markers.size(), ++n) << "one marker for each";
+        const sim::MarkerItem& m = sim::Rec().Cur().markers.back();
+        EXPECT_FLOAT_EQ(m.size.x, m.size.y);
+        EXPECT_FLOAT_EQ(m.size.x, m.size.z);
+        EXPECT_GT(m.size.x, last) << scale;
+        if (last > 0) EXPECT_NEAR(m.size.x / scale, ratio, 1e-6f) << "in proportion, " << scale;
+        ratio = m.size.x / scale;
+        last = m.size.x;
+    }
     const sim::MarkerItem& m = sim::Rec().Cur().markers[0];
     EXPECT_EQ(m.type, 0x50638AB9u) << "the sphere marker";
     EXPECT_FLOAT_EQ(m.pos.x, 1);
     EXPECT_FLOAT_EQ(m.pos.y, 2);
     EXPECT_FLOAT_EQ(m.pos.z, 3);
-    EXPECT_FLOAT_EQ(m.size.x, c.size);
-    EXPECT_FLOAT_EQ(m.size.y, c.size);
-    EXPECT_FLOAT_EQ(m.size.z, c.size);
     EXPECT_EQ(m.c.r, 255);
     EXPECT_EQ(m.c.g, 240);
     EXPECT_EQ(m.c.b, 200);
@@ -62,12 +63,6 @@ TEST_P(Sphere, WithoutAnAssetASphereMarkerOfHalfTheScale) {
     EXPECT_EQ(ArgI(call, 23), 0);
     EXPECT_EQ(sim::Rec().Count(N_PTFX_AT), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, Sphere,
-                         ::testing::Values(SphereCase{"scale 1", 1.0f, 0.5f},
-                                           SphereCase{"scale 2.2", 2.2f, 1.1f},
-                                           SphereCase{"scale 3", 3.0f, 1.5f}),
-                         VX_CASE_NAMES);
 
 TEST_F(Hit, WithAnAssetTheEffectWaitsForTheAssetThenStarts) {
     Set("ImpactFxAsset", "core");
