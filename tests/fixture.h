@@ -42,6 +42,33 @@ template <class F> F* PluginFunction(F* f, const char* name) {
     return &MissingFunction<F>::Call;
 }
 
+// The head point of a simulated ped standing at p, facing north (its head bone, raised).
+inline V3 SimHead(V3 p) {
+    return {p.x, p.y + 0.03f, p.z + 1.675f};
+}
+
+// What the plugin finds at start-up: the settings file beside the game and the one in the
+// working folder, each with its lines, or absent when null.
+inline sim::Options SettingsFiles(const char* game, const char* work) {
+    sim::Options o;
+    o.iniInGame = game != nullptr;
+    o.iniGame = game ? game : "";
+    o.iniInWork = work != nullptr;
+    o.iniWork = work ? work : "";
+    return o;
+}
+
+// The message line's text t: where the line stands and in its colour.
+inline void ExpectMessageLine(const sim::TextItem* t) {
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->x, 0.42f);
+    EXPECT_FLOAT_EQ(t->y, 0.46f);
+    EXPECT_EQ(t->c.r, 255);
+    EXPECT_EQ(t->c.g, 170);
+    EXPECT_EQ(t->c.b, 40);
+    EXPECT_EQ(t->c.a, 235);
+}
+
 // a and b within tol on each axis; what names the pair in a failure.
 inline void ExpectNear(V3 a, V3 b, float tol, const std::string& what = "") {
     EXPECT_NEAR(a.x, b.x, tol) << what;

@@ -39,13 +39,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     EXPECT_TRUE(PG(gCombat));
     EXPECT_EQ(sim::Rec().Calls(N_REQUEST_ANIM_DICT, f).at(0)->texts.at(0), kCombatDict);
     ASSERT_TRUE(sim::Rec().Drew("SUPER STRENGTH: ON", f));
-    const sim::TextItem* t = sim::Rec().Texts("SUPER STRENGTH: ON", f)[0];
-    EXPECT_FLOAT_EQ(t->x, 0.42f);
-    EXPECT_FLOAT_EQ(t->y, 0.46f);
-    EXPECT_EQ(t->c.r, 255);
-    EXPECT_EQ(t->c.g, 170);
-    EXPECT_EQ(t->c.b, 40);
-    EXPECT_EQ(t->c.a, 235);
+    ExpectMessageLine(sim::Rec().Texts("SUPER STRENGTH: ON", f)[0]);
     EXPECT_STREQ(PG(gMode), "SUPER STRENGTH");
 
     // 1500 ms of message, then off again with its own.

@@ -54,9 +54,7 @@ class FlightTest : public PluginTest {
         BootWithIni(ini);
         sim::W().physics = physics;
         sim::W().Player().pos = {0, 0, z};
-        Press(kF5);
-        Run(1);
-        Release(kF5);
+        PressOneFrame(kF5);
     }
     // The velocity sent to the player in frame f; false when none was sent (on foot).
     static bool Sent(int f, Vel* v = nullptr) {

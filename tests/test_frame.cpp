@@ -242,14 +242,7 @@ TEST_F(FrameTest, DebugMessageShowsFromTheNextFrameUntilItsStamp) {
         EXPECT_EQ(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", fr.index), fr.now < stamp)
             << "frame " << fr.index;
     }
-    const sim::TextItem* t = Drawn("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1);
-    ASSERT_NE(t, nullptr);
-    EXPECT_FLOAT_EQ(t->x, 0.42f);
-    EXPECT_FLOAT_EQ(t->y, 0.46f);
-    EXPECT_EQ(t->c.r, 255);
-    EXPECT_EQ(t->c.g, 170);
-    EXPECT_EQ(t->c.b, 40);
-    EXPECT_EQ(t->c.a, 235);
+    ExpectMessageLine(Drawn("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1));
 }
 
 struct YawCase {

@@ -45,14 +45,8 @@ class FreezeTest : public PluginTest {
   protected:
     // Loads the plugin with ini and switches the powers on in frame 0, physics on.
     void Start(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves = {"vantorex_on", "freeze_breath"};
-        Boot(o);
-        Press(kF5);
-        Run(1);
-        Release(kF5);
+        BootWith(ini, {"vantorex_on", "freeze_breath"});
+        PressOneFrame(kF5);
     }
     static Frozen* List() { return &PG(gFroz)[0]; }
     static int Active() {
@@ -334,7 +328,7 @@ TEST_F(FreezeTest, TrailRunsAlongTheCameraFromTheMouthGrowingAndFading) {
     Run(1);
     const V3 o = Mouth();
     const V3 fwd = sim::W().CamFwd();
-    const V3 head = {0.0f, 0.03f, 1.675f}; // the simulated head point of a ped facing north
+    const V3 head = SimHead({0, 0, 0});
     EXPECT_LT(Len(Sub(o, head)), 0.3f) << "at the face";
     EXPECT_GT(Dot(Sub(o, head), fwd), 0.0f) << "before the head";
     EXPECT_LT(o.z, head.z) << "below the eyes";

@@ -21,7 +21,7 @@ namespace {
 
 const int RMB = 2, E = 69;
 // The player stands at the origin facing north; the camera 4 m behind him and 1 m up.
-const V3 kHead = {0, 0.03f, 1.675f};                      // EyePos of the player
+const V3 kHead = SimHead({0, 0, 0});                      // EyePos of the player
 const V3 kEyeA = {-0.035f, 0.16f, 1.645f};                // first (left) eye
 const V3 kEyeB = {0.035f, 0.16f, 1.645f};                 // second (right) eye
 const char* kSound = "watchtower_shot/gng3_CME_SoundSet"; // the beam's game sound

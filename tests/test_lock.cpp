@@ -232,7 +232,7 @@ TEST_F(LockTest, DrawnReticleFreeAimAndLocked) {
     const sim::RectItem centre = Rects(255, 255, 255)[0];
     float px, py, hx, hy, fx, fy;
     ASSERT_TRUE(sim::Project(ped, &px, &py));
-    ASSERT_TRUE(sim::Project({ped.x, ped.y, ped.z + 1.675f}, &hx, &hy));
+    ASSERT_TRUE(sim::Project(SimHead(ped), &hx, &hy));
     ASSERT_TRUE(sim::Project({ped.x, ped.y, ped.z - 0.95f}, &fx, &fy));
     EXPECT_NEAR(centre.x, px, 1e-3f) << "over the target";
     EXPECT_TRUE(hy < centre.y && centre.y < fy) << "between its head and its feet";

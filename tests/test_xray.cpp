@@ -57,22 +57,12 @@ int CountRects(const sim::FrameRec& f, bool (*is)(const sim::RectItem&)) {
 bool Screen(V3 p, float* x, float* y) {
     return sim::Project(p, x, y);
 }
-// The head point of a simulated ped facing north: its head bone raised 0.055 m.
-V3 Head(V3 p) {
-    return {p.x, p.y + 0.03f, p.z + 1.62f + 0.055f};
-}
 
 class XrayTest : public PluginTest {
   protected:
     void Start(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves = {"xray_on", "vantorex_on"};
-        Boot(o);
-        Press(kF5);
-        Run(1);
-        Release(kF5);
+        BootWith(ini, {"xray_on", "vantorex_on"});
+        PressOneFrame(kF5);
     }
 };
 
@@ -175,7 +165,7 @@ TEST_F(XrayTest, OutlineOfAPedAhead) {
     EXPECT_TRUE(IsTint(rects[4])) << "the tint comes last";
     ExpectOnScreen(rects);
     float hx, hy, fx, fy, sx, sy;
-    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen(SimHead(p), &hx, &hy));
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
     ASSERT_TRUE(Screen(p, &sx, &sy));
     std::vector<sim::RectItem> body, head, heart;
@@ -282,7 +272,7 @@ TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
     // 10 m in front of the camera, raised so that the head is above the top edge.
     const V3 p{0, 6, 4.8f};
     float x, y;
-    ASSERT_FALSE(Screen(Head(p), &x, &y));
+    ASSERT_FALSE(Screen(SimHead(p), &x, &y));
     ASSERT_TRUE(Screen(p, &x, &y));
     sim::W().AddPed(p);
     Tap(kZ);
@@ -296,7 +286,7 @@ TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
     sim::W().camPitch = -89; // looking down from above the player
     const V3 p{0, -0.8f, 0};
     float hx, hy, fx, fy;
-    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen(SimHead(p), &hx, &hy));
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
     ASSERT_LE(fy, hy + 0.005f) << "the feet project above the head";
     sim::W().AddPed(p);
