@@ -54,7 +54,7 @@ struct Counted {
 
 class Allocation : public ::testing::TestWithParam<ScenarioCase> {};
 
-TEST_P(Allocation, NoneAfterTheFirstFrame) {
+TEST_P(Allocation, NoFrameButOneThatWritesAFile) {
     if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
     Counted counted;
     sim::PlayHost host;

@@ -397,7 +397,7 @@ TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
     Ready("BeamBeadFlow=0\n");
     auto beads = PF(DrawBeamBeads);
     const V3 cam = {0, -4, 1}; // the camera of the last frame
-    struct Drawn {
+    struct Sizes {
         float bead = NAN, core = NAN, start = NAN;
     };
     // A short beam pointing away from the camera, starting d metres from it: the sizes of its
@@ -407,7 +407,7 @@ TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
         sim::Rec().Cur().markers.clear();
         const V3 a = {cam.x, cam.y + d, cam.z};
         beads(a, Add(a, {0, 0.5f, 0}), 0.0f, 0);
-        Drawn out;
+        Sizes out;
         const std::vector<sim::MarkerItem> b = Beads(LastFrame()), c = Cores(LastFrame()),
                                            g = StartGlows(LastFrame());
         if (b.empty() || c.empty() || g.size() != 1) {
@@ -426,7 +426,7 @@ TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
         out.start = g[0].size.x;
         return out;
     };
-    const Drawn d1 = at(1), d3 = at(3), d18 = at(18), d30 = at(30), d60 = at(60), d90 = at(90),
+    const Sizes d1 = at(1), d3 = at(3), d18 = at(18), d30 = at(30), d60 = at(60), d90 = at(90),
                 d500 = at(500);
     EXPECT_FLOAT_EQ(d1.bead, d3.bead) << "a floor near the camera";
     EXPECT_NEAR(d18.bead / 18, d30.bead / 30, 1e-3f * d30.bead / 30) << "in proportion in between";
@@ -435,7 +435,7 @@ TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
     EXPECT_FLOAT_EQ(d60.bead, d90.bead) << "a cap far away";
     EXPECT_FLOAT_EQ(d90.bead, d500.bead);
     EXPECT_LT(d90.bead, 1.0f) << "even the cap is a bead, not a wall";
-    for (const Drawn& d : {d1, d18, d90}) {
+    for (const Sizes& d : {d1, d18, d90}) {
         EXPECT_LT(d.core, d.bead) << "the core inside its bead";
         EXPECT_GT(d.start, d.bead) << "the start glow wider than a bead";
     }
