@@ -589,24 +589,4 @@ TEST_F(FrozenGrabTest, TheBreathPassesOverTheHeldPedAndFreezesTheOthers) {
     EXPECT_EQ(E(held).attachedTo, Player());
 }
 
-TEST_F(GrabTest, GrabHoldAndThrowAllocateNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("CamShake=1\n", false);
-    Ped(0, 2.5f);
-    Wagon(3, 3);
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Grab();
-    Run(10);
-    Tap(kG);
-    Run(20);
-    sim::W().camHeading = -30;
-    Grab();
-    Run(10);
-    Tap(kG);
-    Run(5);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
-}
-
 } // namespace

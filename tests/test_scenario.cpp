@@ -14,6 +14,7 @@
 
 #include "fixture.h"
 #include "host/platform.h"
+#include "recorded.h"
 #include "sim/player.h"
 #include "sim/scenario.h"
 
@@ -267,45 +268,6 @@ TEST(ScenarioFile, AFolderIsNoScenario) {
 
 // ---- Playing -----------------------------------------------------------------------------------
 
-struct Played {
-    sim::PlayResult result;
-    std::string recording;
-};
-
-// Plays a scenario file as vantorex-sim does, on a fresh plugin; the recording as text.
-Played PlayFile(const std::string& path, sim::PlayHost host = sim::PlayHost()) {
-    Played p;
-    sim::Scenario sc;
-    std::string err;
-    if (!sim::ParseScenario(path, &sc, &err)) {
-        p.result.failure = err;
-        return p;
-    }
-    if (!sim::Load(sim::ScenarioOptions(sc))) {
-        p.result.failure = sim::Failure();
-        return p;
-    }
-    sim::SetUpWorld(sc);
-    sim::WatchLoadedRun(&host);
-    host.record = tmpfile();
-    p.result = sim::PlayScenario(sc, host);
-    rewind(host.record);
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, host.record)) > 0)
-        p.recording.append(buf, n);
-    fclose(host.record);
-    sim::Unload();
-    return p;
-}
-
-int Lines(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Every native with its arguments, every text, sound and file of the whole demo, flight
 // included, hashed; two fresh loads give one hash. The hash is printed so that a change of
 // the demo's native stream shows.
@@ -328,29 +290,30 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_EQ(a.result.frames, (int)(lround(sc.Duration() * 1000.0) / ms) + 1);
     // The flight is in it: take-off and the flight's velocity and rotation every frame, its
     // animation, the boom's camera shake; and the report written at F7.
-    EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);
-    EXPECT_GT(Lines(a.recording, " N_SET_ROTATION i:1 "), 500);
-    EXPECT_GT(Lines(a.recording, " N_PLAY_ANIM i:1 "), 0);
-    EXPECT_GT(Lines(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
-    EXPECT_EQ(Lines(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
+    EXPECT_GT(Occurrences(a.recording, " N_SET_VELOCITY i:1 "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_SET_ROTATION i:1 "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_PLAY_ANIM i:1 "), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
+    EXPECT_EQ(Occurrences(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
     // Heat vision on a locked ped: the reticle, the beams' markers, the ticks' explosions and
     // damage.
-    EXPECT_GT(Lines(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
-    EXPECT_GT(Lines(a.recording, " N_DRAW_MARKER "), 3000);
-    EXPECT_GT(Lines(a.recording, " N_EXPLOSION "), 50);
-    EXPECT_GT(Lines(a.recording, " N_DAMAGE_PED "), 30);
+    EXPECT_GT(Occurrences(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_DRAW_MARKER "), 3000);
+    EXPECT_GT(Occurrences(a.recording, " N_EXPLOSION "), 50);
+    EXPECT_GT(Occurrences(a.recording, " N_DAMAGE_PED "), 30);
     // Super strength: punches, a ped held (attached) and thrown, a wagon held by its velocity.
-    EXPECT_GT(Lines(a.recording, " N_PUSH i:"), 4);
-    EXPECT_GT(Lines(a.recording, " N_ATTACH i:"), 0);
-    EXPECT_GT(Lines(a.recording, " N_DETACH i:"), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_PUSH i:"), 4);
+    EXPECT_GT(Occurrences(a.recording, " N_ATTACH i:"), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_DETACH i:"), 0);
     // Freeze breath on a group and x-ray: three peds pinned, unpinned and thrown down when
     // they thaw; the x-ray tint in every frame it is on.
-    EXPECT_EQ(Lines(a.recording, " N_PIN "), 6);
+    EXPECT_EQ(Occurrences(a.recording, " N_PIN "), 6);
     for (int ped : {6, 7, 8})
-        EXPECT_EQ(Lines(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "), 1)
+        EXPECT_EQ(Occurrences(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "),
+                  1)
             << ped;
-    EXPECT_GT(Lines(a.recording, " N_CLEAR_TASKS_NOW "), 2);
-    EXPECT_GT(Lines(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
+    EXPECT_GT(Occurrences(a.recording, " N_CLEAR_TASKS_NOW "), 2);
+    EXPECT_GT(Occurrences(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.

@@ -35,11 +35,7 @@ std::string Seen(const char* text) {
 
 TEST_P(SettingsLocation, FoundAndReported) {
     const LocationCase& c = GetParam();
-    sim::Options o;
-    o.iniInGame = c.iniGame != nullptr;
-    o.iniGame = c.iniGame ? c.iniGame : "";
-    o.iniInWork = c.iniWork != nullptr;
-    o.iniWork = c.iniWork ? c.iniWork : "";
+    sim::Options o = SettingsFiles(c.iniGame, c.iniWork);
     o.iniFolderInGame = c.folderInGame;
     o.exeWithoutFolder = c.exeWithoutFolder;
     Boot(o);

@@ -67,12 +67,7 @@ class FirstReport : public UiTest, public ::testing::WithParamInterface<ReportCa
 
 TEST_P(FirstReport, WrittenBesideTheGameAtTheFirstFrame) {
     const ReportCase& c = GetParam();
-    sim::Options o;
-    o.iniInGame = c.iniGame != nullptr;
-    o.iniGame = c.iniGame ? c.iniGame : "";
-    o.iniInWork = c.iniWork != nullptr;
-    o.iniWork = c.iniWork ? c.iniWork : "";
-    Start(o);
+    Start(SettingsFiles(c.iniGame, c.iniWork));
     EXPECT_EQ(GameDiag(), "") << "nothing is written before the script runs";
     Run(1);
     std::string path = c.path;
