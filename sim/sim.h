@@ -95,6 +95,9 @@ struct World {
     // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
     int txdLoadRequests = 3;
     std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // The stand-in ReadFile fails once a read would take a file past this many bytes (< 0:
+    // never): a disk that fails part way through a file.
+    long fileReadFailsAfter = -1;
     // Ray probes started in the current frame; a probe's handle is its index + 1.
     std::vector<ProbeHit> probes;
     int probeFrame = -1;

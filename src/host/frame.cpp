@@ -24,13 +24,19 @@ bool KeyHeld(int key) {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
+// Each key's state at its last KeyJP call (low byte of the key code).
+static unsigned char gKeyWas[256];
+
 bool KeyJP(int key) {
-    static unsigned char p[256];
     unsigned char d = KeyHeld(key) ? 1 : 0;
     int i = key & 0xFF;
-    bool jp = d == 1 && p[i] == 0;
-    p[i] = d;
+    bool jp = d == 1 && gKeyWas[i] == 0;
+    gKeyWas[i] = d;
     return jp;
+}
+
+void KeySeen(int key) {
+    gKeyWas[key & 0xFF] = KeyHeld(key) ? 1 : 0;
 }
 
 void ShowMsg(const char* text, int now, int ms) {
