@@ -13,13 +13,31 @@ struct ScenarioVec {
 };
 
 struct ScenarioEvent {
-    enum Kind { Press, Release, Camera, FrameTime, Vehicle, Mount, Snapshot, Hud, Note, Place, Textures };
+    enum Kind {
+        Press,
+        Release,
+        Camera,
+        FrameTime,
+        Vehicle,
+        Mount,
+        Snapshot,
+        Hud,
+        Note,
+        Place,
+        Textures,
+        SettingsFile
+    };
+    // What a SettingsFile line does to the settings file beside the host executable.
+    enum FileAction { Write, Delete, Lock, Unlock, Touch };
     double t = 0; // seconds from the start
     Kind kind = Note;
-    int key = 0;        // Press, Release: virtual-key code
+    FileAction file = Write; // SettingsFile
+    int key = 0;             // Press, Release: virtual-key code
     float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures: 1 on, 0 off
     ScenarioVec pos;    // Place: where the player is put
-    std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written
+    std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written;
+                        // SettingsFile Write: the file's new bytes, one line per `ini` line
+    int lines = 0;      // SettingsFile Write: how many lines
     int line = 0;       // line in the file
 };
 
