@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "host/platform.h"
-#include "sim/simhost.h"
 
 namespace sim {
 

@@ -40,10 +40,6 @@ bool TxdLoaded(const std::string& name);
 void ResetWin32();
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin);
 void JoinBootThreads();
-// Locks or unlocks a file as another program holding it open without sharing would: the
-// stand-in CreateFileA refuses to open it (a sharing violation), while its last-write time can
-// still be looked at. The next load unlocks every file. False when there is no such file.
-bool LockFileForPlugin(const std::string& hostPath, bool on);
 // True on a script thread that an earlier Unload left behind: it must not touch the host.
 bool CallerAbandoned();
 HMODULE PluginModule();

@@ -232,6 +232,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 
 BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS, void* info) {
     HostScope hs;
+    ++W().fileLooks;
     struct stat st;
     if (!fileName || stat(HostPath(fileName).c_str(), &st) != 0) {
         tLastError = fileName ? ErrorOf(errno) : ERROR_PATH_NOT_FOUND;
