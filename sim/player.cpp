@@ -149,9 +149,9 @@ bool Exists(const std::string& path) {
 }
 
 // Applies a timed `ini` or `settings` line; "" when done, else why it cannot be.
-std::string ChangeSettingsFile(const ScenarioEvent& e, SettingsLock& lock, int now) {
+std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now) {
     const std::string& path = lock.path;
-    std::string at = "line " + std::to_string(e.line) + ": ";
+    std::string at = sc.path + ":" + std::to_string(e.line) + ": ";
     if (path.empty()) return at + "this host has no settings file to change";
     bool there = Exists(path);
     if (lock.on && (e.file == ScenarioEvent::Write || e.file == ScenarioEvent::Delete ||
@@ -238,7 +238,7 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
                 after.push_back(&e);
                 break;
             case ScenarioEvent::SettingsFile: {
-                std::string failed = ChangeSettingsFile(e, lock, w.now);
+                std::string failed = ChangeSettingsFile(sc, e, lock, w.now);
                 if (!failed.empty()) {
                     r.failure = failed;
                     return r;
