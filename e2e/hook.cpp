@@ -180,6 +180,9 @@ static bool OnFrame(void* ctx, const FrameRec& f, double, const std::vector<cons
         if (e->kind == ScenarioEvent::Note) {
             snprintf(line, sizeof line, "  frame %5d  note: %s", f.index, e->text.c_str());
             cb->say(cb->ctx, line);
+        } else if (e->kind == ScenarioEvent::SettingsFile) {
+            snprintf(line, sizeof line, "  frame %5d  %s", f.index, SettingsFileLine(*e).c_str());
+            cb->say(cb->ctx, line);
         } else if (e->kind == ScenarioEvent::Hud) {
             for (const TextItem& t : f.texts) {
                 snprintf(line, sizeof line, "  frame %5d  text \"%s\" at (%.3f, %.3f)", f.index,
@@ -212,6 +215,7 @@ int VxE2ePlay(const char* scenario, const char* recording, const VxE2eCallbacks*
     host.frameDone = OnFrame;
     host.folders = {game, work};
     host.watched = {{game + "\\VantorexRDR_diag.txt", "game"}, {work + "\\VantorexRDR_diag.txt", "work"}};
+    host.settingsFile = game + "\\VantorexRDR.ini";
     host.record = rec;
     PlayResult r = PlayScenario(sc, host);
     gRecordingHash = r.hash;

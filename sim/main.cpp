@@ -325,6 +325,8 @@ bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const Sce
             PrintHud(f, t);
         } else if (e->kind == ScenarioEvent::Note && !cli.quiet) {
             Line(t, f.index, "-- " + e->text);
+        } else if (e->kind == ScenarioEvent::SettingsFile && !cli.quiet) {
+            Line(t, f.index, SettingsFileLine(*e));
         }
     }
     return true;

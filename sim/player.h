@@ -26,7 +26,8 @@ struct PlayHost {
     // for the host's timeline. Optional.
     void (*pad)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
     // After each frame: the frame's record, its scenario time (s) and the lines that act on
-    // a finished frame (snapshot, hud, note). False stops the run.
+    // a finished frame (snapshot, hud, note), with the settings-file lines that were applied
+    // before it (for the timeline). False stops the run.
     bool (*frameDone)(void* ctx, const FrameRec& f, double t,
                       const std::vector<const ScenarioEvent*>& after) = nullptr;
     // The folders as the plugin sees them (written as <game> and <work> in the recording).
@@ -34,6 +35,9 @@ struct PlayHost {
     // Files the plugin may write, watched after every frame: the host's path of each and the
     // folder it is in ("game" or "work"). A new or changed file goes into the recording.
     std::vector<std::pair<std::string, std::string>> watched;
+    // The settings file beside the host executable, as the host opens it: what the timed
+    // `ini` and `settings` lines write, delete, lock and touch.
+    std::string settingsFile;
     FILE* record = nullptr; // the recording, when wanted
 };
 
@@ -57,5 +61,8 @@ void SetUpWorld(const Scenario& sc);
 // Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each
 // frame: the Linux loader's or the stand-in hook's).
 PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);
+
+// A timed `ini` or `settings` line as the timeline tells it ("settings file written, 2 lines").
+std::string SettingsFileLine(const ScenarioEvent& e);
 
 } // namespace sim

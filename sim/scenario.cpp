@@ -408,10 +408,42 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             } else {
                 return r.Fail("press, release, tap, stick, trigger or connected after 'pad'", sub);
             }
+        } else if (cmd == "ini") {
+            // The `ini` lines of one time are the whole new file, in their order.
+            std::string rest = r.Rest();
+            if (rest.empty()) return r.Fail("a settings-file line after 'ini'", "");
+            ScenarioEvent* last = nullptr;
+            for (ScenarioEvent& x : out->events)
+                if (x.kind == ScenarioEvent::SettingsFile && x.t == t) last = &x;
+            if (last && last->file == ScenarioEvent::Write) {
+                last->text += rest + "\n";
+                ++last->lines;
+                continue;
+            }
+            e.kind = ScenarioEvent::SettingsFile;
+            e.file = ScenarioEvent::Write;
+            e.text = rest + "\n";
+            e.lines = 1;
+        } else if (cmd == "settings") {
+            const char* expected = "delete, lock, unlock or touch";
+            std::string w;
+            if (!r.Word(&w, expected)) return false;
+            e.kind = ScenarioEvent::SettingsFile;
+            if (w == "delete")
+                e.file = ScenarioEvent::Delete;
+            else if (w == "lock")
+                e.file = ScenarioEvent::Lock;
+            else if (w == "unlock")
+                e.file = ScenarioEvent::Unlock;
+            else if (w == "touch")
+                e.file = ScenarioEvent::Touch;
+            else
+                return r.Fail(expected, w);
+            if (!r.End()) return false;
         } else {
             return r.Fail(
                 "press, release, tap, camera, frametime, player, vehicle, mount, textures, snapshot, "
-                "hud, note or pad",
+                "hud, note, pad, ini or settings",
                 cmd);
         }
         out->events.push_back(e);

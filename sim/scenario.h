@@ -29,15 +29,21 @@ struct ScenarioEvent {
         PadStick,     // a stick moves to x = a, y = b (-1 to 1)
         PadTrigger,   // a trigger moves to a (0 to 1)
         PadConnected, // the pad is connected (a = 1) or not (a = 0)
+        SettingsFile
     };
+    // What a SettingsFile line does to the settings file beside the host executable.
+    enum FileAction { Write, Delete, Lock, Unlock, Touch };
     double t = 0; // seconds from the start
     Kind kind = Note;
-    int key = 0;        // Press, Release: virtual-key code; PadButton: XInput button bit;
-                        // PadStick, PadTrigger: 0 left, 1 right
+    FileAction file = Write; // SettingsFile
+    int key = 0;             // Press, Release: virtual-key code; PadButton: XInput button bit;
+                             // PadStick, PadTrigger: 0 left, 1 right
     float a = 0, b = 0; // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures: 1 on, 0 off
     ScenarioVec pos;    // Place: where the player is put
     std::string text;   // Snapshot: file name; Note: caption; Press/Release: the key as written;
-                        // the pad's lines: the line after "pad", for the timeline
+                        // the pad's lines: the line after "pad", for the timeline;
+                        // SettingsFile Write: the file's new bytes, one line per `ini` line
+    int lines = 0;      // SettingsFile Write: how many lines
     int line = 0;       // line in the file
 };
 

@@ -108,6 +108,10 @@ struct World {
     // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
     int txdLoadRequests = 3;
     std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // The stand-in ReadFile fails once a read would take a file past this many bytes (< 0:
+    // never): a disk that fails part way through a file.
+    long fileReadFailsAfter = -1;
+    int fileLooks = 0; // the plugin's looks at a file's last-write time (GetFileAttributesExA)
     // Ray probes started in the current frame; a probe's handle is its index + 1.
     std::vector<ProbeHit> probes;
     int probeFrame = -1;
@@ -335,6 +339,12 @@ int RegisterCount();
 // Called on the start-up thread inside scriptRegister, before it returns (tests use it to
 // look at the plugin's state at the moment of registration).
 void OnRegister(void (*fn)());
+
+// Locks or unlocks a file as another program holding it open without sharing would: the
+// stand-in CreateFileA refuses to open it (a sharing violation), while its last-write time can
+// still be looked at. The next load unlocks every file. False when there is no such file.
+// (Linux host; the Wine host locks a file with the system's own calls.)
+bool LockFileForPlugin(const std::string& hostPath, bool on);
 
 // Turns a path as the plugin writes it ("\tmp\x\game\f.txt") into a host path.
 std::string HostPath(const std::string& winPath);

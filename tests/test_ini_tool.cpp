@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "config/inierrors.h"
 #include "config/keys.h"
 #include "host/frame.h"
 #include "initool.h"
@@ -317,6 +319,11 @@ std::vector<CheckCase> CheckCases() {
         {"long line, value cut",
          "ClapAnimDict=" + Rep('d', 300) + "\n",
          {{1, E, "longer than 255 characters and the value is cut"}, {1, W, "keeps only its first 95"}}},
+        {"two errors on one line",
+         "ClapAnimDict=\"" + Rep('d', 300) + "\n",
+         {{1, E, "the value is cut there"},
+          {1, E, "the quote marks become part of the text"},
+          {1, W, "keeps only its first 95"}}},
         {"long line, tail after the value",
          "MaxHealth=321 ;" + Rep('x', 300) + "\n",
          {{1, W, "longer than 255 characters: the plugin ignores the rest"}}},
@@ -388,6 +395,12 @@ std::vector<CheckCase> CheckCases() {
          "0\n",
          {{1, W, "the game stops reading at line 1 (Ctrl-Z): it ignores the rest of the file"}}},
         {"Ctrl-Z at the end, as old editors write it", "MaxHealth=5\n\x1A", {}},
+        {"Ctrl-Z on a line with an error",
+         "HeatRange=far\x1A"
+         "MaxHealth=3\n",
+         {{1, E, "HeatRange: \"far\" is not a number"},
+          {1, E,
+           "the game stops reading at line 1 (Ctrl-Z): it ignores the rest of the file, with 1 setting"}}},
         {"CR line ends",
          "MaxHealth=5\rHeatRange=7\rKeySuit=F6\r",
          {{1, E,
@@ -436,6 +449,31 @@ TEST_P(CheckTest, ProblemLinesGiveTheirFindings) {
         errors += w.severity == Severity::Error;
     EXPECT_EQ(r.errors, errors);
     EXPECT_EQ(r.warnings, (int)c.want.size() - errors);
+}
+
+// The lines not understood are the lines with an error of their reading, each once; two
+// actions on one key are no such error. The plugin counts the same lines by the shared rule
+// when it reads the file again from its buffer.
+TEST_P(CheckTest, LinesNotUnderstoodAreTheErrorLinesAndThePluginCountsTheSame) {
+    const CheckCase& c = GetParam();
+    IniReport r = Check(c.ini);
+    std::set<int> lines;
+    for (const Want& w : c.want) {
+        bool clash = w.text.find("are both on") != std::string::npos ||
+                     w.text.find("which is fixed to") != std::string::npos ||
+                     w.text.find("the pad modifier") != std::string::npos;
+        if (w.severity == E && !clash) lines.insert(w.line);
+    }
+    EXPECT_EQ(r.linesNotUnderstood, (int)lines.size());
+
+    ResetSettings();
+    IniBytes b;
+    b.data = c.ini.data();
+    b.size = c.ini.size();
+    IniErrorCount count;
+    LoadSettings(b, CountIniErrors, &count);
+    CountIniTailError(ReadIniTail(b), &count);
+    EXPECT_EQ(count.lines, r.linesNotUnderstood);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CheckTest, ::testing::ValuesIn(CheckCases()),

@@ -153,6 +153,9 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"1.0 pad trigger L -0.1\n", "bad.scn:1: expected a trigger's pull from 0 (released) to 1 (full)"},
         {"1.0 pad connected maybe\n", "bad.scn:1: expected on or off, got 'maybe'"},
         {"nopadlib please\n", "bad.scn:1: expected end of line, got 'please'"},
+        {"1.0 ini\n", "bad.scn:1: expected a settings-file line after 'ini', got ''"},
+        {"1.0 settings shred\n", "bad.scn:1: expected delete, lock, unlock or touch, got 'shred'"},
+        {"1.0 settings lock now\n", "bad.scn:1: expected end of line, got 'now'"},
     };
     for (const Case& c : cases) {
         sim::Scenario s;
@@ -470,6 +473,102 @@ TEST_F(PluginTest, PlayerLineMovesThePlayerAndTexturesLineTakesTheDictionariesAw
         EXPECT_EQ(s.txd < 0, ms >= 300 && ms < 600) << ms;
     }
     EXPECT_TRUE(placed);
+}
+
+// ---- The settings file ----------------------------------------------------------------------------
+
+// The `ini` lines of one time are one save of the whole file, made before that time's frame
+// with a last-write time from the game clock; the `settings` lines delete, lock and touch it.
+TEST_F(PluginTest, SettingsFileLinesChangeTheFileBetweenFrames) {
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "ini HudScale=0.3\n"
+                                       "0.5 ini ThrustSpeed=60\n"
+                                       "0.5 press F5\n"
+                                       "0.5 ini KeyGrab=H\n"
+                                       "0.7 settings touch\n"
+                                       "0.8 settings lock\n"
+                                       "0.9 settings unlock\n"
+                                       "1.0 settings delete\n",
+                                       &sc, &err))
+        << err;
+    ASSERT_EQ(sc.events.size(), 6u);
+    EXPECT_EQ(sc.events[0].kind, sim::ScenarioEvent::SettingsFile);
+    EXPECT_EQ(sc.events[0].text, "ThrustSpeed=60\nKeyGrab=H\n");
+    EXPECT_EQ(sc.events[0].lines, 2);
+    EXPECT_EQ(sim::SettingsFileLine(sc.events[0]), "settings file written, 2 lines");
+    EXPECT_EQ(sc.events[1].kind, sim::ScenarioEvent::Press);
+
+    Boot(sim::ScenarioOptions(sc));
+    sim::SetUpWorld(sc);
+    struct Seen {
+        int now;
+        std::string bytes;
+        long stamp; // s of the last-write time; -1: no file
+        bool opens; // the plugin's open would succeed
+        int changes;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sim::PlayHost host;
+    sim::WatchLoadedRun(&host);
+    host.frameDone = [](void*, const sim::FrameRec& f, double,
+                        const std::vector<const sim::ScenarioEvent*>& after) {
+        const std::string path = sim::Dirs().game + "/VantorexRDR.ini";
+        struct stat st;
+        bool there = stat(path.c_str(), &st) == 0;
+        HANDLE h =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        int changes = 0;
+        for (const sim::ScenarioEvent* e : after)
+            changes += e->kind == sim::ScenarioEvent::SettingsFile;
+        seen.push_back({f.now, sim::ReadFile(path),
+                        there ? (long)st.st_mtim.tv_sec * 1000 + st.st_mtim.tv_nsec / 1000000 : -1,
+                        h != INVALID_HANDLE_VALUE, changes});
+        return true;
+    };
+    sim::PlayResult r = sim::PlayScenario(sc, host);
+    ASSERT_TRUE(r.ok) << r.failure;
+    const int t0 = seen[0].now;
+    int saved = 0; // game time of the frame the save came before
+    for (const Seen& x : seen)
+        if (!saved && x.now - t0 >= 500) saved = x.now;
+    const long day = 1700000000L * 1000; // the player's fixed day, ms
+    int changes = 0;
+    for (const Seen& x : seen) {
+        int ms = x.now - t0;
+        changes += x.changes;
+        if (ms < 500) EXPECT_EQ(x.bytes, "HudScale=0.3\n") << ms;
+        if (ms >= 500 && ms < 1000) EXPECT_EQ(x.bytes, "ThrustSpeed=60\nKeyGrab=H\n") << ms;
+        if (ms >= 500 && ms < 700) EXPECT_EQ(x.stamp, day + saved) << ms;
+        if (ms >= 700 && ms < 1000) EXPECT_GT(x.stamp, day + saved) << ms;
+        EXPECT_EQ(x.opens, ms < 800 || (ms >= 900 && ms < 1000)) << ms;
+        if (ms >= 1000) EXPECT_EQ(x.stamp, -1) << "deleted";
+    }
+    EXPECT_EQ(changes, 5);
+
+    // What cannot be done stops the player with the line.
+    const struct {
+        const char* text;
+        const char* failure;
+    } refused[] = {
+        {"0.1 settings lock\n0.2 ini A=1\n", "bad.scn:3: the settings file is locked: unlock it first"},
+        {"0.1 settings delete\n0.2 settings touch\n", "bad.scn:3: there is no settings file to touch"},
+        {"0.1 settings unlock\n", "bad.scn:2: the settings file is not locked"},
+    };
+    for (const auto& c : refused) {
+        sim::Scenario bad;
+        ASSERT_TRUE(
+            sim::ParseScenarioText("bad.scn", std::string("ini HudScale=0.3\n") + c.text, &bad, &err));
+        Boot(sim::ScenarioOptions(bad));
+        sim::PlayHost h;
+        sim::WatchLoadedRun(&h);
+        sim::PlayResult rr = sim::PlayScenario(bad, h);
+        EXPECT_FALSE(rr.ok);
+        EXPECT_EQ(rr.failure, c.failure);
+    }
 }
 
 } // namespace

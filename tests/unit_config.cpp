@@ -172,6 +172,67 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     VX_CASE_NAMES);
 
+// The file's bytes handed to the reader in pieces of a fixed size, as the plugin hands it the
+// chunks it reads into its buffer while the game runs.
+struct Pieces {
+    const std::string* text;
+    size_t next;  // first byte of the next piece
+    size_t piece; // bytes per piece
+};
+
+bool NextPiece(IniBytes* b) {
+    Pieces& p = *(Pieces*)b->ctx;
+    if (p.next >= p.text->size()) return false;
+    b->data = p.text->data() + p.next;
+    b->size = std::min(p.piece, p.text->size() - p.next);
+    p.next += b->size;
+    return true;
+}
+
+std::vector<unsigned char> AllSettings() {
+    std::vector<unsigned char> v(kSettingBytes);
+    SaveSettings(v.data());
+    return v;
+}
+
+TEST_P(Reader, ABufferInPiecesOfAnySizeGivesWhatTheFileGives) {
+    const ReaderCase& c = GetParam();
+    Load(c.ini);
+    const std::vector<unsigned char> want = AllSettings();
+    const IniTail wantTail = [&] {
+        FILE* f = tmpfile();
+        fwrite(c.ini.data(), 1, c.ini.size(), f);
+        rewind(f);
+        LoadSettings(f);
+        IniTail t = ReadIniTail(f);
+        fclose(f);
+        return t;
+    }();
+    for (size_t piece : {(size_t)1, (size_t)3, (size_t)4096}) {
+        ResetSettings();
+        Pieces p{&c.ini, 0, piece};
+        IniBytes b;
+        b.more = NextPiece;
+        b.ctx = &p;
+        LoadSettings(b);
+        EXPECT_TRUE(AllSettings() == want) << "pieces of " << piece << " bytes";
+        IniTail t = ReadIniTail(b);
+        EXPECT_EQ(t.ctrlZ, wantTail.ctrlZ) << "pieces of " << piece << " bytes";
+        EXPECT_EQ(t.settings, wantTail.settings) << "pieces of " << piece << " bytes";
+    }
+}
+
+TEST(Settings, ACopyPutsEverySettingBack) {
+    Load("ThrustSpeed=-0\nMaxHealth=7\nInvincible=0\nKeySuit=F9\nSfxDir=" + Rep('s', 120) + "\n");
+    const std::vector<unsigned char> saved = AllSettings();
+    Load("ThrustSpeed=5\nMaxHealth=8\nInvincible=1\nKeySuit=F2\nSfxDir=x\n");
+    RestoreSettings(saved.data());
+    EXPECT_TRUE(AllSettings() == saved);
+    EXPECT_EQ(MaxHealth, 7);
+    EXPECT_EQ(KEY_TOGGLE, 120);
+    EXPECT_EQ(std::string(SfxDir), Rep('s', 120));
+}
+
 TEST(Settings, AbsentFromTheFileKeepTheirDefaults) {
     Load("HeatRange=50\n");
     EXPECT_FLOAT_EQ(HeatRange, 50.0f);

@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "config/inierrors.h"
 #include "config/keys.h"
 
 // ---- Helpers -------------------------------------------------------------------------------
@@ -215,18 +216,14 @@ static std::string KeyShown(int code) {
 }
 
 // What Windows makes of a single character that is not a letter or a digit: its character
-// code is taken as a virtual-key code, which names another key. Null for no key at all.
-static const char* VirtualKeyOfChar(unsigned char c, bool* none) {
+// code is taken as a virtual-key code, which names another key. Null for no key at all (see
+// IniLineErrors for the codes that no key sends).
+static const char* VirtualKeyOfChar(unsigned char c) {
     static const char* const k33[] = {
         "Page Up",         "Page Down",      "End",    "Home",  "the left arrow", "the up arrow",
         "the right arrow", "the down arrow", "Select", "Print", "Execute",        "Print Screen",
         "Insert",          "Delete",         "Help"};
-    *none = false;
     if (c >= 33 && c <= 47) return k33[c - 33];
-    if ((c >= 58 && c <= 64) || c == 94) {
-        *none = true;
-        return nullptr;
-    }
     switch (c) {
     case '[':
         return "the left Windows key";
@@ -302,11 +299,13 @@ void Count(int& n) {
 
 struct Checker {
     IniReport* r = nullptr;
-    bool utf16 = false;
+    IniErrorState state;                  // the file has turned out to be UTF-16
+    unsigned errors = 0;                  // the errors of the line being read (IniLineErrors)
     int line = 0;                         // the line being read
     bool lineEnded = true;                // it ended in a line feed
     std::string shown;                    // its text as shown under a finding
     std::vector<std::string> sourceShown; // per kSettings row: the text of the line that set it
+    int lastErrorLine = 0;                // the last line counted in linesNotUnderstood
 
     // The text of line n, for a line that is being read or that set a setting.
     std::string ShownOf(int n) const {
@@ -316,14 +315,22 @@ struct Checker {
         return "";
     }
 
-    void Add(int n, Severity sev, const std::string& text) {
+    // An error of a line's reading when reading is set; otherwise one of two settings together.
+    void Add(int n, Severity sev, const std::string& text, bool reading = true) {
         Count(sev == Severity::Error ? r->errors : r->warnings);
+        if (sev == Severity::Error && reading && n != lastErrorLine) {
+            Count(r->linesNotUnderstood);
+            lastErrorLine = n;
+        }
         if ((int)r->findings.size() >= kMaxFindings) {
             Count(r->unshown);
             return;
         }
         r->findings.push_back({n, sev, text, n > 0 ? ShownOf(n) : std::string()});
     }
+
+    // An error when the line has the error bit (IniLineErrors decides), otherwise a warning.
+    Severity Of(unsigned bit) const { return (errors & bit) ? Severity::Error : Severity::Warning; }
 };
 
 // A line's text as it can be printed: control bytes spelt out, at most max characters.
@@ -354,22 +361,6 @@ std::string AfterValue(const char* line) {
     std::string rest = Trimmed(p);
     if (rest.empty() || rest[0] == ';' || rest[0] == '#' || rest.compare(0, 2, "//") == 0) return "";
     return rest;
-}
-
-// The value word runs up to the last character the reader kept: a longer line cut it.
-bool ValueReachesLineEnd(const char* line) {
-    const char* p = strchr(line, '=');
-    if (!p) return false;
-    ++p;
-    while (*p && IsBlank(*p))
-        ++p;
-    while (*p && !IsBlank(*p))
-        ++p;
-    return *p == 0;
-}
-
-bool IsOffWord(const char* v) {
-    return SameIgnoringCase(v, "false") || SameIgnoringCase(v, "no") || SameIgnoringCase(v, "off");
 }
 
 bool IsOnWord(const char* v) {
@@ -463,7 +454,7 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
         double d = strtod(v, &end);
         float f = IniFloat(v);
         if (end == v) {
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniNotANumber),
                   Fmt("%s: %s is not a number and reads as 0%s", key, Quote(v).c_str(), unquote));
             return;
         }
@@ -473,7 +464,7 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
                                : std::isinf(d) ? std::string("is infinite")
                                                : std::string("is beyond the largest number a setting can "
                                                              "hold (about 3.4e38)");
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniNotFinite),
                   Fmt("%s: %s %s: the plugin ignores the line and %s stays %s (%s)", key, Quote(v).c_str(),
                       what.c_str(), key, ValueText(s).c_str(), WhereFrom(before).c_str()));
             return;
@@ -501,14 +492,14 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
     bool sw = s.type == SettingType::Bool;
     // The plugin refuses these (see IntRefused): the setting keeps its value.
     if (s.type == SettingType::Int && IntRefused(s, i)) {
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniRefusedNumber),
               Fmt("%s: %s reads as %d, 0 or less, which would kill the player at every power-on: the plugin "
                   "ignores the line and %s stays %s (%s)",
                   key, Quote(v).c_str(), i, key, ValueText(s).c_str(), WhereFrom(before).c_str()));
         return;
     }
     if (end == v) {
-        if (IsOffWord(v))
+        if (!(c.errors & kIniNotANumber))
             c.Add(n, Severity::Warning,
                   Fmt("%s: %s reads as 0, which is off as meant, but only by luck: write 0", key,
                       Quote(v).c_str()));
@@ -542,18 +533,18 @@ void CheckText(Checker& c, int n, const Setting& s, const char* v) {
     if (v[0] == '"' || v[0] == '\'') {
         std::string bare = v + 1;
         if (!bare.empty() && bare.back() == v[0]) bare.pop_back();
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniQuotedText),
               Fmt("%s: the quote marks become part of the text; write it without them: %s=%s", s.key, s.key,
                   bare.c_str()));
     } else if (s.ptr == (void*)SfxDir && strchr(v, '"')) {
-        c.Add(n, Severity::Error, Fmt("%s: a folder with a double quote in it plays no sound", s.key));
+        c.Add(n, c.Of(kIniSoundFolder), Fmt("%s: a folder with a double quote in it plays no sound", s.key));
     } else if (s.ptr == (void*)SfxDir && (v[0] == '\\' || v[0] == '/') && (v[1] == '\\' || v[1] == '/')) {
         // Only a folder that starts with a drive (C:...) is taken as it stands; anything
         // else is joined to the game folder with a backslash.
         std::string rest = v + 2;
         for (char& ch : rest)
             if (ch == '/') ch = '\\';
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniSoundFolder),
               Fmt("%s: %s is a network (UNC) path, but the plugin takes a folder as written only when it "
                   "starts with a drive letter (C:...): it joins this one to the game folder and looks in "
                   "the game folder's subfolder %s, so the sounds do not play from the share; give the "
@@ -572,14 +563,14 @@ void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, 
         return;
     }
     if (!applied) {
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniKeyName),
               Fmt("%s: %s is not a key name, so %s stays %s (%s); %s", s.key, Quote(v).c_str(), s.key,
                   ValueText(s).c_str(), WhereFrom(before).c_str(), KeyNameHint(v).c_str()));
         return;
     }
     unsigned char ch = (unsigned char)v[0];
     if (v[1] || (ch >= '0' && ch <= '9') || (Lower((char)ch) >= 'a' && Lower((char)ch) <= 'z')) return;
-    if (ch < 32 || ch == 127) {
+    if (c.errors & kIniControlKey) {
         // An invisible character, likely there by accident; its code is still a key code.
         const char* other = ControlKey(ch);
         c.Add(n, Severity::Error,
@@ -588,13 +579,13 @@ void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, 
                   s.key, ch, ch, other ? other : "which no key sends, so the action cannot be used"));
         return;
     }
-    bool none = false;
-    const char* other = VirtualKeyOfChar(ch, &none);
-    if (none)
+    if (c.errors & kIniNoKeySends) {
         c.Add(n, Severity::Error,
               Fmt("%s: '%c' is taken as key code %d, which no key sends: the action cannot be used", s.key,
                   ch, ch));
-    else if (other)
+        return;
+    }
+    if (const char* other = VirtualKeyOfChar(ch))
         c.Add(
             n, Severity::Warning,
             Fmt("%s: '%c' is taken as key code %d, which is %s, not the '%c' key", s.key, ch, ch, other, ch));
@@ -631,16 +622,16 @@ void OnLine(const IniLine& L, void* ctx) {
     c.lineEnded = L.length > 0 && L.text[L.length - 1] == '\n';
     // Shown up to the line end or a NUL: the text the plugin parses.
     c.shown = Visible(L.text, WithoutLineEnd(L.text).size());
+    // Which findings are errors: the rule the plugin counts by too.
+    c.errors = IniLineErrors(L, &c.state);
     const unsigned char* u = (const unsigned char*)L.text;
-    if (n == 1 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
-        c.utf16 = true;
+    if (c.errors & kIniUtf16)
         c.Add(
             1, Severity::Error,
             "the file is saved as UTF-16 (\"Unicode\"): the plugin reads no setting from it; save it as ANSI "
             "or as UTF-8");
-    }
-    if (c.utf16) return;
-    if (L.loneCr > 0) {
+    if (c.state.utf16) return;
+    if (c.errors & kIniLoneCr) {
         CheckLoneCr(c, L, source);
         return;
     }
@@ -651,10 +642,9 @@ void OnLine(const IniLine& L, void* ctx) {
         while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
             rest.pop_back();
         std::string lost = Trimmed(rest);
-        bool setting = lost.find('=') != std::string::npos;
         std::string ignored =
             lost.empty() ? "" : ", and ignores " + Quote(Visible(rest.data(), rest.size()), 40);
-        c.Add(n, setting ? Severity::Error : Severity::Warning,
+        c.Add(n, c.Of(kIniNulBeforeSetting),
               Fmt("the line holds a NUL byte (code 0) after %d characters: the plugin reads the line "
                   "only up to it%s",
                   (int)textLen, ignored.c_str()));
@@ -669,7 +659,7 @@ void OnLine(const IniLine& L, void* ctx) {
         std::string s = Trimmed(t);
         if (s.empty() || s[0] == ';' || s[0] == '#' || s[0] == '[') return;
         if (L.cut)
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniCutBeforeEquals),
                   "the line is longer than 255 characters and has no '=' within them: the plugin ignores it");
         else
             c.Add(n, Severity::Warning, "no '=' in this line: the plugin ignores it");
@@ -686,7 +676,7 @@ void OnLine(const IniLine& L, void* ctx) {
     // A skipped line (no value word) was not looked up by the reader.
     const Setting* found = L.split ? L.setting : FindSetting(L.key);
     if (!found) {
-        c.Add(n, Severity::Error, UnknownKeyText(L.key, L.text, bom));
+        c.Add(n, c.Of(kIniUnknownKey), UnknownKeyText(L.key, L.text, bom));
         return;
     }
     const Setting& s = *found;
@@ -694,7 +684,7 @@ void OnLine(const IniLine& L, void* ctx) {
     const int before = source[idx];
     if (!L.split) {
         if (L.cut)
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniCutBeforeValue),
                   Fmt("the line is longer than 255 characters and its value lies beyond them: the plugin "
                       "ignores it and %s stays %s",
                       s.key, ShownValue(s).c_str()));
@@ -705,7 +695,7 @@ void OnLine(const IniLine& L, void* ctx) {
         return;
     }
     if (L.cut) {
-        if (ValueReachesLineEnd(L.text) && L.dropped[0] && !IsBlank(L.dropped[0]))
+        if (c.errors & kIniCutValue)
             c.Add(n, Severity::Error,
                   Fmt("the line is longer than 255 characters and the value is cut there: %s reads %s", s.key,
                       Quote(L.value).c_str()));
@@ -767,19 +757,22 @@ void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
                       Fmt("%s is on %s, the pad modifier (PadModifier): %s", other.key,
                           KeyShown(code).c_str(),
                           other.pad ? "it counts whenever the modifier is held, with every other pad binding"
-                                    : "every pad binding presses it too"));
+                                    : "every pad binding presses it too"),
+                      false);
                 continue;
             }
             c.Add(
                 line, Severity::Error,
                 Fmt("%s and %s are both on %s: the two actions clash, and a press may reach only one of them",
-                    a.key, b.key, KeyShown(code).c_str()));
+                    a.key, b.key, KeyShown(code).c_str()),
+                false);
         }
         for (int k = 0; k < kFixedKeyCount; ++k)
             if (kFixedKeys[k].code == code)
                 c.Add(source[i], Severity::Error,
                       Fmt("%s is on %s, which is fixed to: %s", a.key, kFixedKeys[k].name,
-                          kFixedKeys[k].action));
+                          kFixedKeys[k].action),
+                      false);
     }
 }
 
@@ -803,35 +796,23 @@ void CheckPadOff(Checker& c, const std::vector<int>& source) {
 
 // Ctrl-Z ends the file for the plugin: what follows it, read the plugin's way, is lost.
 void CheckAfterCtrlZ(Checker& c, FILE* f) {
-    if (getc(f) != kIniEndOfFile) return;
+    IniTail tail = ReadIniTail(f);
+    if (!tail.ctrlZ) return;
     const int at = c.lineEnded ? c.r->lines + 1 : c.r->lines;
     if (c.lineEnded) {
         c.line = at;
         c.shown.clear();
     }
-    char line[260], key[96], value[256];
-    IniRead rd;
-    int settings = 0;
-    bool other = false;
     std::string names;
-    for (int ch; (ch = getc(f)) != EOF;) {
-        if (ch == kIniEndOfFile) continue;
-        ungetc(ch, f);
-        if (!ReadIniLine(f, line, &rd)) continue;
-        if (SplitIniLine(line, key, value)) {
-            Count(settings);
-            if (settings <= 3) names += std::string(settings > 1 ? ", " : "") + key;
-        } else if (!Trimmed(line).empty()) {
-            other = true;
-        }
-    }
-    if (settings)
+    for (int i = 0; i < tail.settings && i < 3; ++i)
+        names += std::string(i > 0 ? ", " : "") + tail.names[i];
+    if (IniTailIsError(tail))
         c.Add(at, Severity::Error,
               Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file, with %d %s "
                   "(%s%s)",
-                  at, settings, Plural(settings, "setting", "settings"), names.c_str(),
-                  settings > 3 ? ", ..." : ""));
-    else if (other)
+                  at, tail.settings, Plural(tail.settings, "setting", "settings"), names.c_str(),
+                  tail.settings > 3 ? ", ..." : ""));
+    else if (tail.other)
         c.Add(at, Severity::Warning,
               Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file", at));
 }
@@ -847,7 +828,7 @@ IniReport CheckIni(FILE* f) {
     ResetSettings();
     LineCtx ctx{&c, &r.source};
     LoadSettings(f, OnLine, &ctx);
-    if (!c.utf16) {
+    if (!c.state.utf16) {
         CheckAfterCtrlZ(c, f);
         CheckKeyConflicts(c, r.source);
         CheckPadOff(c, r.source);

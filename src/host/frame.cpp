@@ -147,12 +147,14 @@ bool KeyHeld(int key) {
     return down || HeldThroughPad(key);
 }
 
+// Each key's state at its last KeyJP call (low byte of the key code).
+static unsigned char gKeyWas[256];
+
 bool KeyJP(int key) {
-    static unsigned char p[256];
     unsigned char d = KeyHeld(key) ? 1 : 0;
     int i = key & 0xFF;
-    bool jp = d == 1 && p[i] == 0;
-    p[i] = d;
+    bool jp = d == 1 && gKeyWas[i] == 0;
+    gKeyWas[i] = d;
     return jp;
 }
 
@@ -161,6 +163,10 @@ int ReleasedPeds(const Frame& f, int (&out)[2]) {
     if (f.poweredPed == 0 || f.poweredPed == f.playerPed) return 1;
     out[1] = f.poweredPed;
     return 2;
+}
+
+void KeySeen(int key) {
+    gKeyWas[key & 0xFF] = KeyHeld(key) ? 1 : 0;
 }
 
 void ShowMsg(const char* text, int now, int ms) {

@@ -53,6 +53,9 @@ enum : int { VK_DEBUG_F7 = 118, VK_DEBUG_F8 = 119, VK_DEBUG_F10 = 121, VK_DEBUG_
 bool KeyHeld(int key);
 // Just pressed: held now and not at the previous KeyJP call for the same key (low byte).
 bool KeyJP(int key);
+// Takes the key's state now as KeyJP's previous one: a key that a setting has just been moved
+// onto counts as pressed only once it goes down after that, not because it is already held.
+void KeySeen(int key);
 
 // ---- The game controller ------------------------------------------------------------------
 // Pad buttons are key codes (the Windows gamepad virtual-key codes), so that every key

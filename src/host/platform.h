@@ -34,6 +34,33 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
 #define TRUE 1
 #define FALSE 0
 #define DLL_PROCESS_ATTACH 1
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define GENERIC_READ 0x80000000u
+#define FILE_SHARE_READ 0x1u
+#define FILE_SHARE_WRITE 0x2u
+#define FILE_SHARE_DELETE 0x4u
+#define OPEN_EXISTING 3u
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
+#define ERROR_READ_FAULT 30u
+#define ERROR_SHARING_VIOLATION 32u
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard };
 
 SHORT GetAsyncKeyState(int vKey);
 MCIERROR mciSendStringA(const char* command, char* returnString, unsigned returnLength, HWND callback);
@@ -44,6 +71,13 @@ HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE sta
 BOOL DisableThreadLibraryCalls(HMODULE module);
 HMODULE LoadLibraryA(const char* fileName);
 void* GetProcAddress(HMODULE module, const char* procName);
+HANDLE CreateFileA(const char* fileName, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* info);
+BOOL CloseHandle(HANDLE object);
+DWORD GetLastError();
 #endif
 
 // ---- Where the plugin runs ------------------------------------------------------------------
@@ -58,6 +92,26 @@ void ExeFolder(char (&out)[260]);
 
 // Fills gModDir from the host executable's path when it is still empty.
 void FindGameFolder();
+
+// ---- Files read while the game runs ---------------------------------------------------------
+// With the system's own calls, which allocate nothing in the plugin (the C library's fopen
+// does), so that a frame may look at a file and read it.
+
+// What a look at a file found.
+enum class FileState : unsigned char {
+    Present,
+    Missing,    // no such file (a folder of that name counts as none)
+    Unreadable, // there, but it cannot be looked at or opened (locked, no access)
+};
+
+// The last-write time of the file at path, in 100 ns steps since 1601 as Windows keeps it,
+// without opening the file (a locked file too).
+FileState FileWriteTime(const char* path, uint64_t* stamp);
+
+// Opens the file at path for reading, shared with every writer and with its deletion so that
+// an editor can always save, and gives its last-write time. INVALID_HANDLE_VALUE when it cannot
+// be opened, with *state saying why. Read it with ReadFile, close it with CloseHandle.
+HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state);
 
 // Opens a file named with Windows path separators ("dir\file"). On Windows this is fopen;
 // elsewhere each backslash is taken as a slash first, and a folder fails to open as it does

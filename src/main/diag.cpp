@@ -9,6 +9,7 @@
 #include "host/natives.h"
 #include "host/platform.h"
 #include "host/text.h"
+#include "main/reload.h"
 
 // The game controller as the last frame found it (the line is there while PadEnabled is on).
 static const char* ControllerText() {
@@ -52,6 +53,11 @@ int WriteDiag() {
     fprintf(f, "GAME FOLDER      : %s\n", gModDir);
     fprintf(f, "INI LOADED       : %s\n", gIniLoaded ? "YES" : "NO  <-- running on built-in defaults!");
     fprintf(f, "INI PATH         : %s\n", gIniPath[0] ? gIniPath : "(none tried)");
+    fprintf(f, "RELOAD ON SAVE   : %s\n", ReloadOnSave ? "ON  (looked at once a second)" : "OFF");
+    if (gIniReread)
+        fprintf(f, "INI LAST READ    : game time %d ms\n", gIniReadAt);
+    else
+        fprintf(f, "INI LAST READ    : %s\n", gIniLoaded ? "at start-up" : "never");
     fprintf(f, "\n--- BEAM SETTINGS IN EFFECT ---\n");
     fprintf(f, "BeamTwinMode     : %d  (1=true parallel, 0=converge)\n", BeamTwinMode);
     fprintf(f, "EyeSide/Fwd/Up   : %.3f / %.3f / %.3f\n", EyeSide, EyeFwd, EyeUp);

@@ -21,6 +21,7 @@
 #include "host/text.h"
 #include "hud/hud.h"
 #include "main/diag.h"
+#include "main/reload.h"
 #include "senses/lock.h"
 #include "senses/xray.h"
 #include "strength/clap.h"
@@ -168,6 +169,7 @@ void update() {
 
     ReadController(f);
     FirstFrameReport(f);
+    ReloadSettings(f);
     PowerKey(f);
     PowerMessage(f);
     if (!gSuper) {

@@ -29,7 +29,8 @@ void TryGrab(int player, V3 origin, V3 dir);
 void ThrowGrabbed(int player, V3 dir, int now);
 
 // Ends a hold that no throw or slam ended (the entity vanished, the powers went off): the
-// player's empty-handed holding loop is cleared when clips are on.
+// player's empty-handed holding loop is cleared when clips are on, or were when the hold
+// started.
 void EndHoldPose(int player);
 
 // Power-off: a held entity that still exists is let go (detached; a ped's tasks cleared, so
