@@ -50,6 +50,7 @@ int gArgc = 0;
 Tape* gTape = nullptr;
 bool gKeys[256];
 bool gInSim = false; // the simulated host is answering a call (it reads keys itself)
+uint64_t gRunDigest = 0;
 std::string gRecordError;
 struct SimHook {
     void (*init)(uint64_t);
@@ -304,6 +305,7 @@ int OutputSize(uint64_t hash, int arg) {
 void Append(const Event& e, const Check& c) {
     gTape->events.push_back(e);
     gTape->checks.push_back(c);
+    if (e.kind == kNative) gRunDigest = Fnv(gRunDigest, &c.digest, sizeof c.digest);
 }
 
 uint64_t* RecordNative() {
@@ -372,9 +374,38 @@ int RecordPeds(int* buf, int cap) {
     return n;
 }
 
+SHORT RecordKey(int vKey) {
+    SHORT held = vKey >= 0 && vKey < 256 && gKeys[vKey] ? (SHORT)0x8000 : (SHORT)0;
+    if (gTape && !gInSim) {
+        Event e = {};
+        e.kind = kKey;
+        e.id = (uint32_t)vKey;
+        e.result[0] = (uint16_t)held;
+        Append(e, Check{TextDigest(e.id, nullptr), 0, 0});
+    }
+    return held;
+}
+
+MCIERROR RecordMedia(const char* command) {
+    if (gTape) {
+        Event e = {};
+        e.kind = kMedia;
+        e.args = (uint32_t)gTape->args.size();
+        gTape->text.push_back(command ? command : "");
+        gTape->args.push_back((uint64_t)(uintptr_t)gTape->text.back().c_str());
+        Append(e, Check{TextDigest(0, command), 0, 0});
+    }
+    return 0;
+}
+
 } // namespace
 
+uint64_t RunDigest() {
+    return gRunDigest;
+}
+
 void Record(Tape* tape) {
+    if (!gTape && tape) gRunDigest = kFnvStart;
     gMode = Mode::kRecord;
     gTape = tape;
     gRecordError.clear();
@@ -424,7 +455,7 @@ std::string Expected() {
 }
 
 // The first difference is kept; the rest of the frame is answered with zeros.
-[[gnu::noinline]] void Diverge(const std::string& got) {
+[[gnu::noinline, gnu::cold]] void Diverge(const std::string& got) {
     if (gDivergence.empty()) {
         long call =
             gServed ? (long)(gCur - gServed->events.data()) - (long)gServed->frames[(size_t)gFrame] : 0;
@@ -434,10 +465,31 @@ std::string Expected() {
     gCur = gEnd;
 }
 
+[[gnu::noinline, gnu::cold]] uint64_t* NativeMismatch() {
+    Diverge(NativeName(gHash) + " with " + std::to_string(gArgc) + " arguments");
+    memset(gZeroResult, 0, sizeof gZeroResult);
+    return gZeroResult;
+}
+
+[[gnu::noinline, gnu::cold]] int PedListMismatch(int capacity) {
+    Diverge("the ped list (" + std::to_string(capacity) + ")");
+    return 0;
+}
+
+[[gnu::noinline, gnu::cold]] SHORT KeyMismatch(int vKey) {
+    Diverge("key " + std::to_string(vKey));
+    return 0;
+}
+
+[[gnu::noinline, gnu::cold]] MCIERROR MediaMismatch() {
+    Diverge("a media command");
+    return 0;
+}
+
 [[gnu::noinline]] void VerifyNative(const Event& e) {
     const Check& c = gServed->checks[(size_t)(&e - gServed->events.data())];
     if (CallDigest(gHash, gArgs, gArgc, c.texts, c.addrs) != c.digest) {
-        --gCur;
+        gCur = &e;
         Diverge(NativeName(gHash) + " with other arguments");
     }
 }
@@ -445,25 +497,53 @@ std::string Expected() {
 [[gnu::noinline]] void VerifyText(const Event& e, const char* s) {
     const Check& c = gServed->checks[(size_t)(&e - gServed->events.data())];
     if (TextDigest(e.id, s) != c.digest) {
-        --gCur;
+        gCur = &e;
         Diverge("another media command");
     }
 }
 
-uint64_t* ServeNative() {
-    const Event* e = gCur;
-    if (e == gEnd || e->kind != kNative || e->id != gHash || e->argc != gArgc) {
-        Diverge(NativeName(gHash) + " with " + std::to_string(gArgc) + " arguments");
-        memset(gZeroResult, 0, sizeof gZeroResult);
-        return gZeroResult;
-    }
-    gCur = e + 1;
-    if (gVerify) VerifyNative(*e);
-    const Output* o = gServed->outs.data() + e->outs;
-    for (int i = 0; i < e->nout; ++i, ++o)
+void WriteOutputs(const Event& e) {
+    const Output* o = gServed->outs.data() + e.outs;
+    for (int i = 0; i < e.nout; ++i, ++o)
         if (o->arg < gArgc)
             if (void* p = (void*)(uintptr_t)gArgs[o->arg]) memcpy(p, o->bytes, o->size);
+}
+
+// The serving hook functions' work: the next event must be this call.
+inline uint64_t* ServeNative() {
+    const Event* e = gCur;
+    if (__builtin_expect(e == gEnd || e->id != gHash || e->kind != kNative || e->argc != gArgc, 0))
+        return NativeMismatch();
+    gCur = e + 1;
+    if (__builtin_expect(gVerify, 0)) VerifyNative(*e);
+    if (e->nout) WriteOutputs(*e);
     return const_cast<uint64_t*>(e->result);
+}
+
+inline int ServePedList(int* buffer, int capacity) {
+    const Event* e = gCur;
+    if (__builtin_expect(e == gEnd || e->kind != kPedList || e->id != (uint64_t)(uint32_t)capacity, 0))
+        return PedListMismatch(capacity);
+    gCur = e + 1;
+    int n = (int)std::min<uint64_t>(e->result[2], capacity > 0 ? (uint64_t)capacity : 0);
+    if (n > 0 && buffer) memcpy(buffer, gServed->peds.data() + e->result[1], (size_t)n * sizeof(int));
+    return (int)(uint32_t)e->result[0];
+}
+
+inline SHORT ServeKey(int vKey) {
+    const Event* e = gCur;
+    if (__builtin_expect(e == gEnd || e->kind != kKey || e->id != (uint64_t)(uint32_t)vKey, 0))
+        return KeyMismatch(vKey);
+    gCur = e + 1;
+    return (SHORT)(uint16_t)e->result[0];
+}
+
+inline MCIERROR ServeMedia(const char* command) {
+    const Event* e = gCur;
+    if (__builtin_expect(e == gEnd || e->kind != kMedia, 0)) return MediaMismatch();
+    gCur = e + 1;
+    if (__builtin_expect(gVerify, 0)) VerifyText(*e, command);
+    return (MCIERROR)e->result[0];
 }
 
 } // namespace
@@ -480,7 +560,9 @@ void Serve(const Tape* tape, bool verify) {
     gPedScratch.assign(cap + 1, 0);
 }
 
-bool ServeFrame(int k) {
+namespace {
+
+inline bool RunPlugin(int k) {
     gFrame = k;
     gCur = gServed->events.data() + gServed->frames[(size_t)k];
     gEnd = gServed->events.data() + gServed->frames[(size_t)k + 1];
@@ -491,7 +573,7 @@ bool ServeFrame(int k) {
     return gDivergence.empty();
 }
 
-bool FloorFrames(int from, int to) {
+inline bool RunFloor(int from, int to) {
     gFrame = from;
     const Event* first = gServed->events.data() + gServed->frames[(size_t)from];
     gCur = first;
@@ -501,6 +583,30 @@ bool FloorFrames(int from, int to) {
     gAllocSink = nullptr;
     if (gCur != gEnd) Diverge("nothing more");
     return gDivergence.empty();
+}
+
+} // namespace
+
+bool ServeFrame(int k) {
+    return RunPlugin(k);
+}
+
+bool FloorFrames(int from, int to) {
+    return RunFloor(from, to);
+}
+
+bool VerifyTape(const Tape* tape, std::string* err) {
+    Serve(tape, true);
+    for (int k = 0; k < tape->Frames(); ++k)
+        if (!RunPlugin(k)) {
+            *err = "the plugin's calls differ from the tape at " + gDivergence;
+            return false;
+        }
+    if (!RunFloor(0, tape->Frames())) {
+        *err = "the floor's calls differ from the tape at " + gDivergence;
+        return false;
+    }
+    return true;
 }
 
 const std::string& Divergence() {
@@ -530,60 +636,16 @@ uint64_t* nativeCall() {
 }
 
 int worldGetAllPeds(int* buffer, int capacity) {
-    if (gMode == Mode::kRecord) return RecordPeds(buffer, capacity);
-    const Event* e = gCur;
-    if (e == gEnd || e->kind != kPedList || e->id != (uint64_t)(uint32_t)capacity) {
-        Diverge("the ped list (" + std::to_string(capacity) + ")");
-        return 0;
-    }
-    gCur = e + 1;
-    int n = (int)std::min<uint64_t>(e->result[2], capacity > 0 ? (uint64_t)capacity : 0);
-    if (n > 0 && buffer) memcpy(buffer, gServed->peds.data() + e->result[1], (size_t)n * sizeof(int));
-    return (int)(uint32_t)e->result[0];
+    return gMode == Mode::kRecord ? RecordPeds(buffer, capacity) : ServePedList(buffer, capacity);
 }
 
 SHORT GetAsyncKeyState(int vKey) {
-    if (gMode == Mode::kRecord) {
-        SHORT held = vKey >= 0 && vKey < 256 && gKeys[vKey] ? (SHORT)0x8000 : (SHORT)0;
-        if (gTape && !gInSim) {
-            Event e = {};
-            e.kind = kKey;
-            e.id = (uint32_t)vKey;
-            e.result[0] = (uint16_t)held;
-            Append(e, Check{TextDigest(e.id, nullptr), 0, 0});
-        }
-        return held;
-    }
-    const Event* e = gCur;
-    if (e == gEnd || e->kind != kKey || e->id != (uint64_t)(uint32_t)vKey) {
-        Diverge("key " + std::to_string(vKey));
-        return 0;
-    }
-    gCur = e + 1;
-    return (SHORT)(uint16_t)e->result[0];
+    return gMode == Mode::kRecord ? RecordKey(vKey) : ServeKey(vKey);
 }
 
 // Every wave file is there: each command succeeds.
 MCIERROR mciSendStringA(const char* command, char*, unsigned, HWND) {
-    if (gMode == Mode::kRecord) {
-        if (gTape) {
-            Event e = {};
-            e.kind = kMedia;
-            e.args = (uint32_t)gTape->args.size();
-            gTape->text.push_back(command ? command : "");
-            gTape->args.push_back((uint64_t)(uintptr_t)gTape->text.back().c_str());
-            Append(e, Check{TextDigest(0, command), 0, 0});
-        }
-        return 0;
-    }
-    const Event* e = gCur;
-    if (e == gEnd || e->kind != kMedia) {
-        Diverge("a media command");
-        return 0;
-    }
-    gCur = e + 1;
-    if (gVerify) VerifyText(*e, command);
-    return (MCIERROR)e->result[0];
+    return gMode == Mode::kRecord ? RecordMedia(command) : ServeMedia(command);
 }
 
 // The rest answer the same in both modes. The boot code that uses them does not run here.

@@ -37,6 +37,11 @@ const Image& Initial();
 // Every call goes on to the simulated host. With a tape, each is also appended to it (the
 // frames are marked by the caller); with null, nothing is kept.
 void Record(Tape* tape);
+// A digest of every native call recorded since Record was last given a tape after none: the
+// hashes and arguments (texts by their characters, addresses by whether they are null) of
+// every frame played, those before the measured frames too. The same plugin behaviour gives
+// the same digest.
+uint64_t RunDigest();
 // Keys held while recording, by virtual-key code.
 bool* Keys();
 // One frame in the simulated host: its frame bookkeeping around the plugin's update(). False,
@@ -49,6 +54,10 @@ bool RecordFrame(std::string* err);
 // Answers from tape. With verify, every call's arguments are compared with the recording;
 // without, only the order of calls, their hashes and argument counts (the timed runs).
 void Serve(const Tape* tape, bool verify);
+// The tape served once to the plugin (from its data as it is) and once to the floor, with every
+// argument compared: the tape is a faithful record of the plugin's calls, and the floor makes
+// exactly those calls. False with the first difference.
+bool VerifyTape(const Tape* tape, std::string* err);
 // Frame k of the tape: the plugin's update(). False once the calls have left the tape.
 bool ServeFrame(int k);
 // Frames [from, to) of the tape replayed by the floor.

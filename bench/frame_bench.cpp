@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -121,6 +122,7 @@ struct Prepared {
     double natives = 0;   // per frame
     double reads = 0;     // per frame
     double hostCalls = 0; // per frame: ped lists, key states and media commands
+    uint64_t digest = 0;  // of every native call of the run (RunDigest)
 };
 
 // Plays the scenario in the simulated host until its stretch is recorded.
@@ -152,6 +154,7 @@ bool Play(const Scenario& s, Prepared* p) {
             p->start = pending;
         }
     }
+    p->digest = RunDigest();
     Record(nullptr);
     if (!p->error.empty()) return false;
     if (first < 0 || t.Frames() < s.window) {
@@ -163,21 +166,9 @@ bool Play(const Scenario& s, Prepared* p) {
     return p->error.empty();
 }
 
-// Serves the tape once to the plugin and once to the floor with every argument compared: the
-// tape is a faithful record of the plugin's calls, and the floor makes exactly those calls.
 bool Verify(Prepared* p) {
-    Serve(&p->tape, true);
     Restore(p->start);
-    for (int k = 0; k < p->tape.Frames(); ++k)
-        if (!ServeFrame(k)) {
-            p->error = "the plugin's calls differ from the tape at " + Divergence();
-            return false;
-        }
-    if (!FloorFrames(0, p->tape.Frames())) {
-        p->error = "the floor's calls differ from the tape at " + Divergence();
-        return false;
-    }
-    return true;
+    return VerifyTape(&p->tape, &p->error);
 }
 
 void Count(Prepared* p) {
@@ -380,7 +371,28 @@ class Reporter : public benchmark::ConsoleReporter {
 
 // ---- Main --------------------------------------------------------------------------------------
 
+// `vx_bench --digests`: each scenario's digest of its native calls, and nothing measured. A
+// change to the plugin that keeps every scenario's digest keeps what it asks of the game.
+static int PrintDigests() {
+    int failed = 0;
+    for (const bench::Scenario& s : bench::Scenarios()) {
+        const bench::Prepared& p = bench::Prepare(s);
+        printf("%-12s %016llx %s\n", s.name.c_str(), (unsigned long long)p.digest, p.error.c_str());
+        failed += !p.error.empty();
+    }
+    return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    bool digests = false;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--digests") == 0) {
+            digests = true;
+            for (int j = i; j < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::string unlisted = bench::Unclassified();
@@ -394,10 +406,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vx_bench: %s\n", err.c_str());
         return 1;
     }
-    for (const bench::Scenario& s : bench::Scenarios())
-        benchmark::RegisterBenchmark(s.name.c_str(), bench::Measure, &s)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
+    if (digests) return PrintDigests();
+    // VX_BENCH_ITERATIONS: a fixed number of frames per run, for profilers that count
+    // instructions rather than time them.
+    const char* fixed = getenv("VX_BENCH_ITERATIONS");
+    for (const bench::Scenario& s : bench::Scenarios()) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(s.name.c_str(), bench::Measure, &s)
+                                                ->UseManualTime()
+                                                ->Unit(benchmark::kMicrosecond);
+        if (fixed && atoi(fixed) > 0) b->Iterations(atoi(fixed));
+    }
     using R = benchmark::ConsoleReporter;
     bench::Reporter reporter(isatty(1) ? R::OO_ColorTabular : R::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
