@@ -22,7 +22,17 @@ void PushDamageNumber(V3 p, int value, int born) {
     gNumIdx = (i + 1) % kNumCount;
 }
 
-void DamageNumbers(const Frame& f) {
+// Whether a number is shown: the flags looked at without a branch each, as most frames have
+// none.
+static bool AnyShown() {
+    bool any = false;
+#pragma GCC unroll 32
+    for (const DmgNum& n : gNums)
+        any |= n.active;
+    return any;
+}
+
+static void DrawNumbers(const Frame& f) {
     for (DmgNum& n : gNums) {
         if (!n.active) continue;
         int64_t age = DiffMs(f.now, n.born);
@@ -38,8 +48,12 @@ void DamageNumbers(const Frame& f) {
         if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) continue;
         if (!std::isfinite(sx) || !std::isfinite(sy)) continue;
         char text[16];
-        FmtText(text, sizeof text, "+%d", n.value);
+        TextOut(text).Str("+").Int(n.value);
         int alpha = ToInt((1.0 - (double)age / kLifeMs) * 255.0); // 255 new, 0 at 1100 ms
         DrawTxt(text, sx, sy, 255, 235, 120, alpha);
     }
+}
+
+void DamageNumbers(const Frame& f) {
+    if (AnyShown()) DrawNumbers(f);
 }
