@@ -48,6 +48,10 @@ static void BuildCandidates(const Frame& f) {
     int w = 0;
     for (int i = 0; i < n && w < kWorking; ++i) {
         V3 off = Sub(EntityPos(peds[i]), gPlayerPos);
+        // Behind the camera: the test of the direction below, which asks for 0.1, fails for
+        // certain (rounding moves it by less than 1e-6), so the distance and direction are
+        // not worked out.
+        if (off.x * gCamFwd.x + off.y * gCamFwd.y < 0.0f) continue;
         float d = Len(off);
         // Accepting comparisons: a distance that is not a number is never a candidate.
         if (!(d >= 0.5f && d < LockRange)) continue;
@@ -59,8 +63,9 @@ static void BuildCandidates(const Frame& f) {
         if (!(ux * gCamFwd.x + uy * gCamFwd.y >= 0.1f)) continue; // ahead of the camera
         work[w++] = {peds[i], d};
     }
-    // Exchange sort, nearest first; equal distances keep their order.
-    for (int i = 0; i < w; ++i)
+    // Exchange sort, nearest first. Only the first kCandMax places are kept, and the passes
+    // after them reorder only the places beyond, so they are left out.
+    for (int i = 0; i < w && i < kCandMax; ++i)
         for (int j = i + 1; j < w; ++j)
             if (work[i].d > work[j].d) {
                 Cand t = work[i];

@@ -25,7 +25,7 @@ void RadialBlast(const BlastRow& row, int playerPed, V3 c, float R, float F, int
             V3 g = {d.x / D, d.y / D, 0}; // horizontal part of the unit vector from the centre
             push = {g.x * F * k, g.y * F * k, row.lift * k};
         } else {
-            V3 u = NormOrZero(d);
+            V3 u = Scale(d, 1.0f / D); // NormOrZero(d): D is its length, and at least 0.1
             push = {u.x * F * k, u.y * F * k, (u.z + row.lift) * F * k};
         }
         RagdollPed(p, row.ragdollMs);
