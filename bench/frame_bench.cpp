@@ -190,16 +190,16 @@ void Count(Prepared* p) {
     p->hostCalls = host / frames;
 }
 
-// The prepared scenario, kept while its benchmark runs (the library calls a benchmark several
-// times); one at a time, as crowds make tapes large.
+// Each scenario is prepared once and kept: the library calls a benchmark several times, and
+// with --benchmark_enable_random_interleaving it runs the repetitions of all of them in turn.
 const Prepared& Prepare(const Scenario& s) {
-    static std::unique_ptr<Prepared> cur;
-    if (cur && cur->name == s.name) return *cur;
-    cur.reset();
-    cur = std::make_unique<Prepared>();
-    cur->name = s.name;
-    if (Play(s, cur.get()) && Verify(cur.get())) Count(cur.get());
-    return *cur;
+    static std::map<std::string, std::unique_ptr<Prepared>> done;
+    std::unique_ptr<Prepared>& p = done[s.name];
+    if (p) return *p;
+    p = std::make_unique<Prepared>();
+    p->name = s.name;
+    if (Play(s, p.get()) && Verify(p.get())) Count(p.get());
+    return *p;
 }
 
 // ---- The benchmark -----------------------------------------------------------------------------
@@ -210,9 +210,18 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// One iteration is one frame. The stretch is played from its start again and again; each pass
-// is timed as a whole (the data put back before it is not timed) and then replayed by the
-// floor, also timed. The iteration time given to the library is the plugin's.
+double Median(std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + (long)v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// One iteration is one frame. The stretch is played from its start again and again, each pass
+// timed as a whole (the data put back before it is not timed), then replayed by the floor, also
+// timed. The iteration time given to the library is the plugin's. The counters are medians
+// over the passes, so that the moments another program takes the processor, which stretch
+// some passes a great deal, do not count: the frame and floor times per frame, and the ratio
+// of the two in each pass (measured back to back, under the same load).
 void Measure(benchmark::State& state, const Scenario* s) {
     const Prepared& p = Prepare(*s);
     if (!p.error.empty()) {
@@ -221,28 +230,35 @@ void Measure(benchmark::State& state, const Scenario* s) {
         return;
     }
     const int window = p.tape.Frames();
+    std::vector<double> plugin, floor, ratio; // per pass: us per frame, and their ratio
+    size_t passes = (size_t)(state.max_iterations / window) + 2;
+    plugin.reserve(passes);
+    floor.reserve(passes);
+    ratio.reserve(passes);
     Serve(&p.tape, false);
     ResetAllocs();
-    double plugin = 0, floor = 0;
-    long frames = 0;
     benchmark::IterationCount done = 0;
+    long frames = 0;
     int k = 0;
     bool ok = true;
     Clock::time_point t0;
     for (auto _ : state) {
+        ++done;
         if (k == 0) {
             Restore(p.start);
             t0 = Clock::now();
         }
         ok &= ServeFrame(k);
         ++k;
-        if (k == window || ++done == state.max_iterations) {
+        if (k == window || done == state.max_iterations) {
             Clock::time_point t1 = Clock::now();
             ok &= FloorFrames(0, k);
             Clock::time_point t2 = Clock::now();
-            state.SetIterationTime(Seconds(t0, t1));
-            plugin += Seconds(t0, t1);
-            floor += Seconds(t1, t2);
+            double a = Seconds(t0, t1), b = Seconds(t1, t2);
+            state.SetIterationTime(a);
+            plugin.push_back(a / k * 1e6);
+            floor.push_back(b / k * 1e6);
+            ratio.push_back(b > 0 ? a / b : 0.0);
             frames += k;
             k = 0;
         }
@@ -254,13 +270,13 @@ void Measure(benchmark::State& state, const Scenario* s) {
         return;
     }
     if (PluginAllocs() != 0) gFailed = true; // the steady state allocates nothing
-    double n = frames > 0 ? (double)frames : 1.0;
-    state.counters["floor_us"] = floor / n * 1e6;
-    state.counters["ratio"] = floor > 0 ? plugin / floor : 0.0;
+    state.counters["frame_us"] = Median(plugin);
+    state.counters["floor_us"] = Median(floor);
+    state.counters["ratio"] = Median(ratio);
     state.counters["natives"] = p.natives;
     state.counters["reads"] = p.reads;
     state.counters["host"] = p.hostCalls;
-    state.counters["allocs"] = (double)PluginAllocs() / n;
+    state.counters["allocs"] = frames > 0 ? (double)PluginAllocs() / (double)frames : 0.0;
 }
 
 // ---- The summary -------------------------------------------------------------------------------
@@ -274,18 +290,20 @@ class Reporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            std::string name = r.run_name.function_name;
-            Row& row = rows_[name];
+            Row& row = rows_[r.run_name.function_name];
             if (row.order < 0) row.order = (int)rows_.size();
             if (r.error_occurred) {
                 row.error = r.error_message;
                 continue;
             }
+            row.runs = (int)std::max<int64_t>(r.repetitions, 1);
             bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (single || r.aggregate_name == "median") row.median = r;
-            if (r.aggregate_name == "cv") row.cv = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration) ++row.runs;
-            if (single || r.aggregate_name == "median") row.have = true;
+            if (single || r.aggregate_name == "median") {
+                row.median = r.counters;
+                row.have = true;
+            }
+            if (r.aggregate_name == "mean") row.mean = r.counters;
+            if (r.aggregate_name == "stddev") row.stddev = r.counters;
         }
     }
 
@@ -295,32 +313,42 @@ class Reporter : public benchmark::ConsoleReporter {
         for (const auto& [name, row] : rows_)
             order.push_back({row.order, name});
         std::sort(order.begin(), order.end());
-        Out("\nFrame cost per scenario: the median of each scenario's runs; cv is the frame time's\n"
-            "standard deviation over its mean; floor is the same calls replayed with no plugin logic.\n\n");
-        Out("%-12s %5s %12s %7s %12s %7s %9s %8s %6s %7s\n", "scenario", "runs", "frame us", "cv", "floor us",
-            "ratio", "natives", "reads", "host", "allocs");
+        Out("\nFrame cost per scenario, the median of its runs (cv: standard deviation over mean, of\n"
+            "the frame time and of the ratio). Floor: the same calls replayed with no plugin logic.\n\n");
+        Out("%-12s %4s %10s %6s %10s %7s %6s %9s %8s %6s %7s\n", "scenario", "runs", "frame us", "cv",
+            "floor us", "ratio", "cv", "natives", "reads", "host", "allocs");
         for (const auto& [_, name] : order) {
             const Row& row = rows_.at(name);
             if (!row.error.empty() || !row.have) {
                 Out("%-12s  failed: %s\n", name.c_str(), row.error.c_str());
                 continue;
             }
-            const Run& r = row.median;
-            Out("%-12s %5d %12.3f %6.1f%% %12.3f %7.3f %9.1f %8.1f %6.1f %7.2f\n", name.c_str(), row.runs,
-                r.GetAdjustedRealTime(), row.cv * 100.0, Counter(r, "floor_us"), Counter(r, "ratio"),
-                Counter(r, "natives"), Counter(r, "reads"), Counter(r, "host"), Counter(r, "allocs"));
+            const auto& m = row.median;
+            Out("%-12s %4d %10.3f %5.1f%% %10.3f %7.3f %5.1f%% %9.1f %8.1f %6.1f %7.2f\n", name.c_str(),
+                row.runs, Get(m, "frame_us"), row.Cv("frame_us"), Get(m, "floor_us"), Get(m, "ratio"),
+                row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "host"), Get(m, "allocs"));
         }
         Scaling(order);
     }
 
   private:
+    static double Get(const benchmark::UserCounters& c, const char* name) {
+        auto it = c.find(name);
+        return it == c.end() ? 0.0 : it->second.value;
+    }
+
     struct Row {
         int order = -1;
         int runs = 0;
         bool have = false;
-        Run median;
-        double cv = 0;
+        benchmark::UserCounters median, mean, stddev;
         std::string error;
+
+        // Percent; 0 with a single run.
+        double Cv(const char* name) const {
+            double m = Get(mean, name);
+            return m > 0 ? 100.0 * Get(stddev, name) / m : 0.0;
+        }
     };
     std::map<std::string, Row> rows_;
 
@@ -333,15 +361,10 @@ class Reporter : public benchmark::ConsoleReporter {
         GetOutputStream() << line;
     }
 
-    static double Counter(const Run& r, const char* name) {
-        auto it = r.counters.find(name);
-        return it == r.counters.end() ? 0.0 : it->second.value;
-    }
-
     double FrameUs(const std::string& name, bool* ok) const {
         auto it = rows_.find(name);
         *ok = it != rows_.end() && it->second.have && it->second.error.empty();
-        return *ok ? it->second.median.GetAdjustedRealTime() : 0.0;
+        return *ok ? Get(it->second.median, "frame_us") : 0.0;
     }
 
     void Scaling(const std::vector<std::pair<int, std::string>>& order) const {

@@ -359,19 +359,22 @@ struct Kind {
 };
 
 // clang-format off
+// The measured stretch covers what repeats: a damage tick of the beams every 7 frames (110 ms),
+// a freeze tick every 16 (250 ms); frames of a crowd are kept few, so that the tape (over
+// 300 kB a frame among 1024 peds) does not outgrow the caches and weigh on the floor.
 const Kind kKinds[] = {
-    // family      crowd  window max  setup            script        starts         check
-    {"off",        false, 64,    100, NoCrowd,         Unpowered,    From<8>,       OffCheck},
-    {"standing",   false, 64,    120, NoCrowd,         Powered,      From<40>,      StandingCheck},
-    {"hover",      false, 64,    300, NoCrowd,         Hovering,     From<200>,     HoverCheck},
-    {"boost",      false, 64,    400, NoCrowd,         Boosting,     From<330>,     BoostCheck},
-    {"heat",       true,  64,    150, TargetAndCrowd,  HeatAtLock,   From<70>,      HeatCheck},
-    {"lock",       true,  64,    100, CrowdAround,     Locking,      From<20>,      LockCheck},
-    {"xray",       true,  64,    100, CrowdInXrayRange, Xray,        From<20>,      XrayCheck},
-    {"freeze",     true,  64,    120, ConeAndCrowd,    Breathing,    From<40>,      FreezeCheck},
-    {"clap",       true,  1,     150, CrowdNear,       Clapping,     Explodes,      BlastCheck},
-    {"slam",       true,  1,     100, GrabAndCrowd,    GrabThenSlam, Explodes,      SlamCheck},
-    {"all",        true,  64,    250, EverythingCrowd, Everything,   From<150>,     EverythingCheck},
+    // family      crowd  window max  setup             script        starts     check
+    {"off",        false, 512,   600, NoCrowd,          Unpowered,    From<8>,   OffCheck},
+    {"standing",   false, 64,    120, NoCrowd,          Powered,      From<40>,  StandingCheck},
+    {"hover",      false, 64,    300, NoCrowd,          Hovering,     From<200>, HoverCheck},
+    {"boost",      false, 64,    400, NoCrowd,          Boosting,     From<330>, BoostCheck},
+    {"heat",       true,  7,     150, TargetAndCrowd,   HeatAtLock,   From<70>,  HeatCheck},
+    {"lock",       true,  4,     100, CrowdAround,      Locking,      From<20>,  LockCheck},
+    {"xray",       true,  4,     100, CrowdInXrayRange, Xray,         From<20>,  XrayCheck},
+    {"freeze",     true,  16,    120, ConeAndCrowd,     Breathing,    From<40>,  FreezeCheck},
+    {"clap",       true,  1,     150, CrowdNear,        Clapping,     Explodes,  BlastCheck},
+    {"slam",       true,  1,     100, GrabAndCrowd,     GrabThenSlam, Explodes,  SlamCheck},
+    {"all",        true,  7,     250, EverythingCrowd,  Everything,   From<150>, EverythingCheck},
 };
 // clang-format on
 
