@@ -12,11 +12,14 @@ void RadialBlast(const BlastRow& row, int playerPed, V3 c, float R, float F, int
     int peds[1024];
     int cap = row.maxPeds < 1024 ? row.maxPeds : 1024;
     int n = FindPeds(playerPed, peds, cap, true);
+    // Beyond R for certain: the squared distance past R squared by more than its rounding.
+    const float beyond = R * R * 1.00001f;
     for (int i = 0; i < n; ++i) {
         int p = peds[i];
         if (spared != 0 && p == spared) continue;
         V3 pos = EntityPos(p);
         V3 d = Sub(pos, c);
+        if (Dot(d, d) > beyond) continue;
         float D = Len(d);
         if (!(D >= 0.1f && D <= R)) continue;
         float k = (R - D) / R; // 1 at the centre, 0 at the edge
