@@ -45,10 +45,49 @@ struct Cursor {
     }
 };
 
+// A row that shows a number between a fixed label and a fixed tail, made again only when the
+// number differs from the one it shows.
+struct NumberRow {
+    const char* label;
+    const char* tail;
+    char text[80];
+    int64_t shown;
+    bool made;
+
+    const char* Text(int64_t v) {
+        if (!made || v != shown) {
+            TextOut(text).Str(label).Int(v).Str(tail);
+            shown = v;
+            made = true;
+        }
+        return text;
+    }
+};
+
+NumberRow gVitalsRow = {"VITALS: ", "%", {}, 0, false};
+NumberRow gSpeedRow = {"SPEED: ", "", {}, 0, false};
+NumberRow gTargetRow = {"TARGET: LOCKED  ", "m", {}, 0, false};
+NumberRow gHostilesRow = {"HOSTILES: ", "", {}, 0, false};
+NumberRow gFrozenRow = {"FROZEN: ", "", {}, 0, false};
+NumberRow gStackRow = {"SPEED STACK: +", "%", {}, 0, false};
+
+// The mode row, made again when gMode names another label (the labels are string constants).
+char gModeRow[80];
+const char* gModeShown = nullptr;
+
+const char* ModeRow() {
+    if (gMode != gModeShown || !gModeRow[0]) {
+        TextOut(gModeRow).Str("MODE: ").Str(gMode);
+        gModeShown = gMode;
+    }
+    return gModeRow;
+}
+
 int FrozenCount() {
     int n = 0;
+#pragma GCC unroll 32
     for (const Frozen& rec : gFroz)
-        if (rec.active) n++;
+        n += rec.active != 0;
     return n;
 }
 
@@ -62,32 +101,26 @@ void DrawHud(int playerPed) {
 
     Cursor c;
     c.Line("VANTOREX v1.36  //  STALWYRN", 235, 50, 40);
-    c.Text().Str("MODE: ").Str(gMode);
-    c.Line(255, 210, 60);
+    c.Line(ModeRow(), 255, 210, 60);
 
     int v = (Invincible || health >= 100) ? 100 : health;
-    c.Text().Str("VITALS: ").Int(v).Str("%");
     if (v < 41)
-        c.Line(255, 80, 80);
+        c.Line(gVitalsRow.Text(v), 255, 80, 80);
     else
-        c.Line(90, 220, 120);
+        c.Line(gVitalsRow.Text(v), 90, 220, 120);
 
-    c.Text().Str("SPEED: ").Int(speed);
-    c.Line(255, 210, 60);
+    c.Line(gSpeedRow.Text(speed), 255, 210, 60);
 
     if (gHasTarget) {
         V3 me = ToV3(invoke<Vector3>(N_ENTITY_COORDS, playerPed, 1, 1));
         V3 tp = ToV3(invoke<Vector3>(N_ENTITY_COORDS, gTarget, 1, 1));
-        c.Text().Str("TARGET: LOCKED  ").Int(ToInt(Len(Sub(tp, me)))).Str("m");
-        c.Line(255, 60, 60);
+        c.Line(gTargetRow.Text(ToInt(Len(Sub(tp, me)))), 255, 60, 60);
     } else {
         c.Line(gLockEngaged ? "TARGET: SEEKING" : "TARGET: FREE-AIM (RMB)", 180, 160, 40);
     }
 
-    c.Text().Str("HOSTILES: ").Int(gCandN);
-    c.Line(255, 210, 60);
-    c.Text().Str("FROZEN: ").Int(FrozenCount());
-    c.Line(170, 220, 255);
+    c.Line(gHostilesRow.Text(gCandN), 255, 210, 60);
+    c.Line(gFrozenRow.Text(FrozenCount()), 170, 220, 255);
 
     // Remaining times in seconds as real numbers: 1350 ms shows as 1.4s or 1.3s.
     int64_t firing = DiffMs(gBeamActiveUntil, now);
@@ -105,8 +138,7 @@ void DrawHud(int playerPed) {
         c.Line(heat, 90, 220, 120);
 
     if (gStack > 0.05f) {
-        c.Text().Str("SPEED STACK: +").Int(ToInt(gStack * 100.0f)).Str("%");
-        c.Line(120, 220, 255);
+        c.Line(gStackRow.Text(ToInt(gStack * 100.0f)), 120, 220, 255);
     }
 
     if (gBeamDiag) {
