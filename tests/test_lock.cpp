@@ -69,6 +69,18 @@ TEST_F(LockTest, CandidateRules) {
     }
 }
 
+// A reach that is not a positive number takes nobody, near or far.
+TEST_F(LockTest, NoCandidateWithALockRangeOfZeroOrLess) {
+    for (const char* ini : {"LockRange=0", "LockRange=-80"}) {
+        Ready(-1, ini);
+        sim::W().AddPed({0, 5, 0});
+        sim::W().AddPed({0, 60, 0});
+        Run(1);
+        EXPECT_TRUE(Cands().empty()) << ini;
+        sim::Unload();
+    }
+}
+
 TEST_F(LockTest, TheSixteenNearestOfTwentyAreKeptNearestFirstAndCyclingWrapsToTheNearest) {
     Ready();
     std::vector<int> peds;

@@ -93,15 +93,24 @@ static void BuildCandidates(const Frame& f) {
     static Cand work[kWorking];
     int n = FindPeds(f.playerPed, peds, kPedList);
     int w = 0;
-    const float inRange = LockRange * LockRange * 0.99999f;
+    // Squared distances certainly inside LockRange: rounding moves the square root by far
+    // less than the 0.001 % taken off. None when LockRange is not a positive number.
+    const float inRange = LockRange > 0.0f ? LockRange * LockRange * 0.99999f : 0.0f;
     for (int i = 0; i < n && w < kWorking; ++i) {
         V3 off = Sub(EntityPos(peds[i]), gPlayerPos);
+        // The candidate tests: at least 0.5 m away and nearer than LockRange, and ahead of the
+        // camera, the horizontal direction's product with the view at least 0.1. p, the same
+        // product times the distance d, tells them apart without the root or a division: below
+        // zero it is behind, and where p and the squared distance are clearly inside all three
+        // bounds (the margins are far beyond rounding, which moves p / d by less than 1e-6) the
+        // ped is a candidate. Only near a bound is each test made exactly as written.
         float p = off.x * gCamFwd.x + off.y * gCamFwd.y;
         if (p < 0.0f) continue; // behind
         float d2 = Dot(off, off);
-        float d = sqrtf(d2);
+        float d = sqrtf(d2); // Len(off)
         bool sure = d2 >= 0.2501f && d2 < inRange && p * p >= 0.010021f * d2;
         if (!sure) {
+            // Accepting comparisons: a distance that is not a number is never a candidate.
             if (!(d >= 0.5f && d < LockRange)) continue;
             if (!(p >= 0.1001f * d)) {
                 if (p < 0.0999f * d) continue;
