@@ -59,9 +59,12 @@ fuzz: bootstrap
 
 test: test-sim test-asan test-e2e test-fuzz
 
-# The frame benchmarks, built optimised in build/bench (the bench preset). BENCH_ARGS are
-# Google Benchmark's flags, e.g. BENCH_ARGS="--benchmark_filter=xray --benchmark_repetitions=9".
-BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# The frame benchmarks, built optimised in build/bench (the bench preset); about two minutes.
+# Five runs of each scenario, their order shuffled so that the load of a shared machine falls
+# on all alike. BENCH_ARGS are Google Benchmark's flags, e.g.
+# make bench BENCH_ARGS="--benchmark_filter=xray --benchmark_repetitions=9".
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+              --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
 bench: bootstrap
 	@cmake --preset bench >/dev/null
 	@cmake --build build/bench --target vx_bench -j$(JOBS)

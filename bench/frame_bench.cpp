@@ -39,6 +39,11 @@ namespace {
 
 bool gFailed = false; // some scenario failed: the program exits with 1
 
+// What the summary holds the figures to: the frame against the floor, and the frame among 1024
+// peds against 256 (four times the crowd, with a tenth to spare).
+const double kRatioLimit = 1.25;
+const double kGrowthLimit = 4.4;
+
 // ---- Natives that only read ----------------------------------------------------------------
 
 // Natives that answer without changing anything in the game. Every other native of the plugin
@@ -291,7 +296,6 @@ class Reporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             Row& row = rows_[r.run_name.function_name];
-            if (row.order < 0) row.order = (int)rows_.size();
             if (r.error_occurred) {
                 row.error = r.error_message;
                 continue;
@@ -309,9 +313,10 @@ class Reporter : public benchmark::ConsoleReporter {
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // In the scenarios' own order, whatever order the runs came in.
         std::vector<std::pair<int, std::string>> order;
         for (const auto& [name, row] : rows_)
-            order.push_back({row.order, name});
+            order.push_back({ScenarioIndex(name), name});
         std::sort(order.begin(), order.end());
         Out("\nFrame cost per scenario, the median of its runs (cv: standard deviation over mean, of\n"
             "the frame time and of the ratio). Floor: the same calls replayed with no plugin logic.\n\n");
@@ -324,21 +329,40 @@ class Reporter : public benchmark::ConsoleReporter {
                 continue;
             }
             const auto& m = row.median;
-            Out("%-12s %4d %10.3f %5.1f%% %10.3f %7.3f %5.1f%% %9.1f %8.1f %6.1f %7.2f\n", name.c_str(),
+            const char* note = Get(m, "allocs") > 0            ? "  allocates"
+                               : Get(m, "ratio") > kRatioLimit ? "  over the ratio"
+                                                               : "";
+            if (*note) ++over_;
+            Out("%-12s %4d %10.3f %5.1f%% %10.3f %7.3f %5.1f%% %9.1f %8.1f %6.1f %7.2f%s\n", name.c_str(),
                 row.runs, Get(m, "frame_us"), row.Cv("frame_us"), Get(m, "floor_us"), Get(m, "ratio"),
-                row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "host"), Get(m, "allocs"));
+                row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "host"), Get(m, "allocs"), note);
         }
         Scaling(order);
+        if (over_ == 0)
+            Out("\nEvery scenario: ratio to the floor at most %.2f, no allocation, 1024 peds at most %.1f "
+                "times "
+                "256.\n",
+                kRatioLimit, kGrowthLimit);
+        else
+            Out("\n%d figures beyond the limits (ratio %.2f, no allocation, 1024 peds at most %.1f times "
+                "256).\n",
+                over_, kRatioLimit, kGrowthLimit);
     }
 
   private:
+    static int ScenarioIndex(const std::string& name) {
+        const std::vector<Scenario>& all = Scenarios();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].name == name) return (int)i;
+        return (int)all.size();
+    }
+
     static double Get(const benchmark::UserCounters& c, const char* name) {
         auto it = c.find(name);
         return it == c.end() ? 0.0 : it->second.value;
     }
 
     struct Row {
-        int order = -1;
         int runs = 0;
         bool have = false;
         benchmark::UserCounters median, mean, stddev;
@@ -351,6 +375,7 @@ class Reporter : public benchmark::ConsoleReporter {
         }
     };
     std::map<std::string, Row> rows_;
+    int over_ = 0; // figures beyond the limits
 
     void Out(const char* fmt, ...) const __attribute__((format(printf, 2, 3))) {
         char line[512];
@@ -367,7 +392,7 @@ class Reporter : public benchmark::ConsoleReporter {
         return *ok ? Get(it->second.median, "frame_us") : 0.0;
     }
 
-    void Scaling(const std::vector<std::pair<int, std::string>>& order) const {
+    void Scaling(const std::vector<std::pair<int, std::string>>& order) {
         bool header = false;
         for (const auto& [_, name] : order) {
             size_t slash = name.find('/');
@@ -383,8 +408,10 @@ class Reporter : public benchmark::ConsoleReporter {
                 Out("%-10s %10s %10s %10s %9s %10s\n", "scenario", "64", "256", "1024", "256/64", "1024/256");
                 header = true;
             }
-            Out("%-10s %10.3f %10.3f %10.3f %9.2f %10.2f\n", family.c_str(), t64, t256, t1024, t256 / t64,
-                t1024 / t256);
+            bool steep = t1024 > kGrowthLimit * t256;
+            if (steep) ++over_;
+            Out("%-10s %10.3f %10.3f %10.3f %9.2f %10.2f%s\n", family.c_str(), t64, t256, t1024, t256 / t64,
+                t1024 / t256, steep ? "  grows faster than the crowd" : "");
         }
     }
 };
