@@ -28,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <set>
 #include <memory>
 
 #include "bench/backend.h"
@@ -126,6 +127,7 @@ struct Prepared {
     Image start;          // the plugin's data as the stretch starts
     double natives = 0;   // per frame
     double reads = 0;     // per frame
+    double again = 0;     // per frame: reads asked again (Count)
     double hostCalls = 0; // per frame: ped lists, key states and media commands
     uint64_t digest = 0;  // of every native call of the run (RunDigest)
 };
@@ -176,22 +178,33 @@ bool Verify(Prepared* p) {
     return VerifyTape(&p->tape, &p->error);
 }
 
+// Natives, reads, reads asked again (the same native with the same arguments as an earlier
+// read of the frame: what a cache of the frame's answers could save, where no call between
+// can have changed the answer) and the other host calls, per frame.
 void Count(Prepared* p) {
-    long natives = 0, reads = 0, host = 0;
-    for (const Event& e : p->tape.events) {
-        if (e.kind != kNative) {
-            ++host;
-            continue;
+    const Tape& t = p->tape;
+    long natives = 0, reads = 0, again = 0, host = 0;
+    for (int k = 0; k < t.Frames(); ++k) {
+        std::set<uint64_t> asked; // digests of the frame's reads
+        for (uint32_t i = t.frames[(size_t)k]; i < t.frames[(size_t)k + 1]; ++i) {
+            const Event& e = t.events[i];
+            if (e.kind != kNative) {
+                ++host;
+                continue;
+            }
+            ++natives;
+            if (IsRead(e.id)) {
+                ++reads;
+                again += !asked.insert(t.checks[i].digest).second;
+            } else if (!Listed(kCommands, std::size(kCommands), e.id)) {
+                p->error = "native " + NativeName(e.id) + " is neither a read nor a command";
+            }
         }
-        ++natives;
-        if (IsRead(e.id))
-            ++reads;
-        else if (!Listed(kCommands, std::size(kCommands), e.id))
-            p->error = "native " + NativeName(e.id) + " is neither a read nor a command";
     }
-    double frames = p->tape.Frames();
+    double frames = t.Frames();
     p->natives = natives / frames;
     p->reads = reads / frames;
+    p->again = again / frames;
     p->hostCalls = host / frames;
 }
 
@@ -280,6 +293,7 @@ void Measure(benchmark::State& state, const Scenario* s) {
     state.counters["ratio"] = Median(ratio);
     state.counters["natives"] = p.natives;
     state.counters["reads"] = p.reads;
+    state.counters["again"] = p.again;
     state.counters["host"] = p.hostCalls;
     state.counters["allocs"] = frames > 0 ? (double)PluginAllocs() / (double)frames : 0.0;
 }
@@ -333,9 +347,10 @@ class Reporter : public benchmark::ConsoleReporter {
                                : Get(m, "ratio") > kRatioLimit ? "  over the ratio"
                                                                : "";
             if (*note) ++over_;
-            Out("%-12s %4d %10.3f %5.1f%% %10.3f %7.3f %5.1f%% %9.1f %8.1f %6.1f %7.2f%s\n", name.c_str(),
-                row.runs, Get(m, "frame_us"), row.Cv("frame_us"), Get(m, "floor_us"), Get(m, "ratio"),
-                row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "host"), Get(m, "allocs"), note);
+            Out("%-12s %4d %10.3f %5.1f%% %10.3f %7.3f %5.1f%% %9.1f %8.1f %7.1f %6.1f %7.2f%s\n",
+                name.c_str(), row.runs, Get(m, "frame_us"), row.Cv("frame_us"), Get(m, "floor_us"),
+                Get(m, "ratio"), row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "again"),
+                Get(m, "host"), Get(m, "allocs"), note);
         }
         Scaling(order);
         if (over_ == 0)
