@@ -31,13 +31,11 @@ TextOut::TextOut(char* dst, size_t size) : p_(dst), end_(size ? dst + size - 1 :
 
 TextOut& TextOut::Str(const char* s) {
     if (!s) s = "(null)";
-    // Locals: a character stored through p would otherwise make the compiler reload p_.
-    char* p = p_;
-    const char* end = end_;
-    while (p < end && *s)
-        *p++ = *s++;
-    if (p <= end) *p = 0;
-    p_ = p;
+    if (p_ > end_) return *this; // a buffer of size 0
+    size_t n = strnlen(s, (size_t)(end_ - p_));
+    memcpy(p_, s, n);
+    p_ += n;
+    *p_ = 0;
     return *this;
 }
 
