@@ -67,7 +67,7 @@ BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=t
               --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
 bench: bootstrap
 	@cmake --preset bench >/dev/null
-	@cmake --build build/bench --target vx_bench -j$(JOBS)
+	@cmake --build build/bench --target vx_bench -j$(JOBS) -- --no-print-directory
 	@build/bench/bench/vx_bench $(BENCH_ARGS)
 
 clean:
