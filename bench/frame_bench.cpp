@@ -334,8 +334,8 @@ class Reporter : public benchmark::ConsoleReporter {
         std::sort(order.begin(), order.end());
         Out("\nFrame cost per scenario, the median of its runs (cv: standard deviation over mean, of\n"
             "the frame time and of the ratio). Floor: the same calls replayed with no plugin logic.\n\n");
-        Out("%-12s %4s %10s %6s %10s %7s %6s %9s %8s %6s %7s\n", "scenario", "runs", "frame us", "cv",
-            "floor us", "ratio", "cv", "natives", "reads", "host", "allocs");
+        Out("%-12s %4s %10s %6s %10s %7s %6s %9s %8s %7s %6s %7s\n", "scenario", "runs", "frame us", "cv",
+            "floor us", "ratio", "cv", "natives", "reads", "again", "host", "allocs");
         for (const auto& [_, name] : order) {
             const Row& row = rows_.at(name);
             if (!row.error.empty() || !row.have) {
