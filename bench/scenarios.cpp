@@ -76,10 +76,6 @@ struct Rng {
 
 const int kTough = 1000000; // health of peds that must live through the run
 
-std::string Bad(const char* what) {
-    return std::string(what);
-}
-
 } // namespace
 
 int CountNative(const Tape& tape, int k, uint64_t hash) {
@@ -273,33 +269,33 @@ template <class T> bool Is(T* p) {
 }
 
 std::string OffCheck(const Tape& t, int) {
-    if (Is(PG(gSuper))) return Bad("the powers are on");
+    if (Is(PG(gSuper))) return "the powers are on";
     return CountWindow(t, N_DRAW_TEXT) >= t.Frames() ? "" : "no banner";
 }
 
 std::string StandingCheck(const Tape&, int) {
-    if (!Is(PG(gSuper))) return Bad("the powers are off");
+    if (!Is(PG(gSuper))) return "the powers are off";
     return Mode("GROUND");
 }
 
 std::string HoverCheck(const Tape&, int) {
-    if (!Is(PG(gFlying))) return Bad("not flying");
+    if (!Is(PG(gFlying))) return "not flying";
     return Mode("HOVER");
 }
 
 std::string BoostCheck(const Tape&, int) {
-    if (!Is(PG(gFlying))) return Bad("not flying");
+    if (!Is(PG(gFlying))) return "not flying";
     return Mode("BOOST");
 }
 
 std::string LockCheck(const Tape&, int peds) {
-    if (!Is(PG(gHasTarget))) return Bad("no locked target");
+    if (!Is(PG(gHasTarget))) return "no locked target";
     const int* n = PG(gCandN);
     return n && *n == kCandMax ? "" : "fewer candidates than the lock keeps";
 }
 
 std::string XrayCheck(const Tape& t, int peds) {
-    if (!Is(PG(gXray))) return Bad("x-ray is off");
+    if (!Is(PG(gXray))) return "x-ray is off";
     // Half the crowd is ahead of the camera; each outline projects two or three points.
     int perFrame = CountWindow(t, N_WORLD_TO_SCREEN) / t.Frames();
     int shown = peds < 512 ? peds : 512;
@@ -307,41 +303,41 @@ std::string XrayCheck(const Tape& t, int peds) {
 }
 
 std::string HeatCheck(const Tape& t, int) {
-    if (!Firing()) return Bad("the beams do not fire");
+    if (!Firing()) return "the beams do not fire";
     const int* target = PG(gTarget);
-    if (!Is(PG(gHasTarget)) || !target || *target != 2) return Bad("the lock is not on the ped ahead");
-    if (CountWindow(t, N_EXPLOSION) == 0) return Bad("no damage tick");
+    if (!Is(PG(gHasTarget)) || !target || *target != 2) return "the lock is not on the ped ahead";
+    if (CountWindow(t, N_EXPLOSION) == 0) return "no damage tick";
     return Mode("HEAT VISION");
 }
 
 std::string FreezeCheck(const Tape& t, int) {
     if (FrozenCount() != 32) return "frozen: " + std::to_string(FrozenCount()) + ", not 32";
-    if (CountWindow(t, N_DAMAGE_PED) == 0) return Bad("no freeze tick");
+    if (CountWindow(t, N_DAMAGE_PED) == 0) return "no freeze tick";
     return Mode("FREEZE BREATH");
 }
 
 // The blast reaches some of the crowd and not all of it.
 std::string BlastCheck(const Tape& t, int peds) {
     int hit = CountNative(t, 0, N_RAGDOLL);
-    if (hit == 0) return Bad("the blast reaches nobody");
-    if (hit >= peds) return Bad("the blast reaches everybody");
+    if (hit == 0) return "the blast reaches nobody";
+    if (hit >= peds) return "the blast reaches everybody";
     return "";
 }
 
 std::string SlamCheck(const Tape& t, int peds) {
-    if (CountNative(t, 0, N_SET_COORDS) != 1) return Bad("no ped slammed into the ground");
-    if (Is(PG(gGrabbed))) return Bad("still holding");
+    if (CountNative(t, 0, N_SET_COORDS) != 1) return "no ped slammed into the ground";
+    if (Is(PG(gGrabbed))) return "still holding";
     return BlastCheck(t, peds);
 }
 
 std::string EverythingCheck(const Tape&, int) {
-    if (!Is(PG(gCombat))) return Bad("super strength is off");
-    if (!Is(PG(gXray))) return Bad("x-ray is off");
-    if (!Is(PG(gHasTarget))) return Bad("no locked target");
-    if (!Is(PG(gGrabbed))) return Bad("nothing held");
-    if (!Is(PG(gFlying))) return Bad("not flying");
-    if (!Firing()) return Bad("the beams do not fire");
-    if (FrozenCount() == 0) return Bad("nobody frozen");
+    if (!Is(PG(gCombat))) return "super strength is off";
+    if (!Is(PG(gXray))) return "x-ray is off";
+    if (!Is(PG(gHasTarget))) return "no locked target";
+    if (!Is(PG(gGrabbed))) return "nothing held";
+    if (!Is(PG(gFlying))) return "not flying";
+    if (!Firing()) return "the beams do not fire";
+    if (FrozenCount() == 0) return "nobody frozen";
     return "";
 }
 
