@@ -61,6 +61,18 @@ TEST_F(LockTest, CandidateRules) {
     }
 }
 
+// A reach that is not a positive number takes nobody, near or far.
+TEST_F(LockTest, NoCandidateWithALockRangeOfZeroOrLess) {
+    for (const char* ini : {"LockRange=0", "LockRange=-80"}) {
+        Ready(-1, ini);
+        sim::W().AddPed({0, 5, 0});
+        sim::W().AddPed({0, 60, 0});
+        Run(1);
+        EXPECT_TRUE(Cands().empty()) << ini;
+        sim::Unload();
+    }
+}
+
 TEST_F(LockTest, TheSixteenNearestOfTwentyAreKeptNearestFirstAndCyclingWrapsToTheNearest) {
     Ready();
     std::vector<int> peds;
@@ -89,6 +101,36 @@ TEST_F(LockTest, EqualDistancesKeepTheHostsOrder) {
     int b = sim::W().AddPed({3, 10, 0});
     Run(1);
     ASSERT_EQ(Cands(), (std::vector<int>{a, b}));
+}
+
+// The nearest-first sort is an exchange sort: each pass swaps into its place every later ped
+// nearer than the one there, which can carry one of two equally distant peds past the other.
+// Listed at 20, 10, 20 and 5 m, they come out at 5, 10, then the second 20 and the first.
+TEST_F(LockTest, EqualDistancesAmongOthersComeOutInTheExchangeSortsOrder) {
+    Ready();
+    int first20 = sim::W().AddPed({-12, 16, 0});
+    int at10 = sim::W().AddPed({0, 10, 0});
+    int second20 = sim::W().AddPed({12, 16, 0});
+    int at5 = sim::W().AddPed({0, 5, 0});
+    Run(1);
+    ASSERT_EQ(Cands(), (std::vector<int>{at5, at10, second20, first20}));
+}
+
+// Sixteen places for seventeen peds, the last two kept places and the one left out all at 40 m:
+// the first two of the three in the host's list are kept, in that order.
+TEST_F(LockTest, ATieAtTheLastPlaceKeepsThePedTheSortKeeps) {
+    Ready();
+    std::vector<int> peds;
+    peds.push_back(sim::W().AddPed({-24, 32, 0})); // 40 m
+    for (int i = 0; i < 14; ++i)
+        peds.push_back(sim::W().AddPed({0, 5.0f + 2.0f * (float)i, 0}));
+    peds.push_back(sim::W().AddPed({24, 32, 0})); // 40 m
+    peds.push_back(sim::W().AddPed({0, 40, 0}));  // 40 m
+    Run(1);
+    std::vector<int> want(peds.begin() + 1, peds.begin() + 15);
+    want.push_back(peds[0]);
+    want.push_back(peds[15]);
+    ASSERT_EQ(Cands(), want);
 }
 
 // ---- Lock state ----------------------------------------------------------------------------------

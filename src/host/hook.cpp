@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-static const uint64_t gZeroResult[4] = {0, 0, 0, 0};
-
-const uint64_t* NativeCallResult() {
-    const uint64_t* r = nativeCall();
-    return r ? r : gZeroResult;
-}
+const uint64_t kNoResult[4] = {0, 0, 0, 0};
 
 int ListPeds(int* buf, int cap) {
     if (!buf || cap <= 0) return 0;

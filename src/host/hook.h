@@ -140,8 +140,13 @@ template <class T> inline uint64_t NativeArg(T* p) {
 
 // ---- Result decoding ---------------------------------------------------------------------
 
-// nativeCall's result block, read at once; a hook that answers none reads as zeros.
-const uint64_t* NativeCallResult();
+// nativeCall's result block, read at once; a hook that answers none reads as zeros. Inline,
+// as every native whose answer is used comes through it.
+extern const uint64_t kNoResult[4];
+inline const uint64_t* NativeCallResult() {
+    const uint64_t* r = nativeCall();
+    return r ? r : kNoResult;
+}
 
 template <class R> inline R DecodeResult(const uint64_t* r);
 template <> inline int DecodeResult<int>(const uint64_t* r) {
