@@ -5,7 +5,7 @@
 #   make test-e2e  the real .asi end to end under Wine, compared with the Linux build (part of make test)
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
-#   make bench   frame cost per scenario
+#   make bench   frame cost per scenario against the native floor (optimised build)
 #   make fuzz SECS=N   every libFuzzer target, N seconds in all (an equal share each)
 #   make soak FRAMES=N SEED=S   the chaos soak under the sanitizers
 
@@ -72,8 +72,16 @@ soak: bootstrap
 
 test: test-sim test-asan test-e2e test-fuzz
 
-bench: sim
-	@build/sim/bench/vx_bench
+# The frame benchmarks, built optimised in build/bench (the bench preset); about two minutes.
+# Five runs of each scenario, their order shuffled so that the load of a shared machine falls
+# on all alike. BENCH_ARGS are Google Benchmark's flags, e.g.
+# make bench BENCH_ARGS="--benchmark_filter=xray --benchmark_repetitions=9".
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+              --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
+bench: bootstrap
+	@cmake --preset bench >/dev/null
+	@cmake --build build/bench --target vx_bench -j$(JOBS) -- --no-print-directory
+	@build/bench/bench/vx_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build out dist

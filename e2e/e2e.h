@@ -38,3 +38,8 @@ struct VxE2eCallbacks {
     /* The .asi's import of mciSendStringA is routed here: the command is passed on to winmm and */          \
     /* recorded with its answer, as the Linux host records its stand-in's. */                                \
     X(MCIERROR, VxE2eMciSendStringA, (LPCSTR command, LPSTR answer, UINT answerSize, HWND callback))
+
+// The pad's state as the world of the scenario being played holds it, recorded as the
+// plugin's XInputGetState call: the stand-in xinput1_4.dll (e2e/xinput.cpp) answers through
+// this export. Not the host's.
+extern "C" DWORD VxE2ePadState(DWORD user, XInputState* state);

@@ -10,6 +10,7 @@
 //   Plain exports: registration
 //   Plain exports: playing a scenario
 //   Plain exports: media commands
+//   Plain exports: the pad
 
 #include <cstdio>
 #include <cstring>
@@ -165,12 +166,22 @@ static bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double) {
     return cb->key(cb->ctx, e.key, e.kind == ScenarioEvent::Press, e.text.c_str(), frame) != 0;
 }
 
+static void OnPad(void* ctx, const ScenarioEvent& e, int frame, double) {
+    const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
+    char line[200];
+    snprintf(line, sizeof line, "  frame %5d  pad %s", frame, e.text.c_str());
+    cb->say(cb->ctx, line);
+}
+
 static bool OnFrame(void* ctx, const FrameRec& f, double, const std::vector<const ScenarioEvent*>& after) {
     const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
     for (const ScenarioEvent* e : after) {
         char line[700];
         if (e->kind == ScenarioEvent::Note) {
             snprintf(line, sizeof line, "  frame %5d  note: %s", f.index, e->text.c_str());
+            cb->say(cb->ctx, line);
+        } else if (e->kind == ScenarioEvent::SettingsFile) {
+            snprintf(line, sizeof line, "  frame %5d  %s", f.index, SettingsFileLine(*e).c_str());
             cb->say(cb->ctx, line);
         } else if (e->kind == ScenarioEvent::Hud) {
             for (const TextItem& t : f.texts) {
@@ -200,9 +211,11 @@ int VxE2ePlay(const char* scenario, const char* recording, const VxE2eCallbacks*
     PlayHost host;
     host.ctx = (void*)callbacks;
     host.key = OnKey;
+    host.pad = OnPad;
     host.frameDone = OnFrame;
     host.folders = {game, work};
     host.watched = {{game + "\\VantorexRDR_diag.txt", "game"}, {work + "\\VantorexRDR_diag.txt", "work"}};
+    host.settingsFile = game + "\\VantorexRDR.ini";
     host.record = rec;
     PlayResult r = PlayScenario(sc, host);
     gRecordingHash = r.hash;
@@ -234,4 +247,10 @@ MCIERROR VxE2eMciSendStringA(LPCSTR command, LPSTR answer, UINT answerSize, HWND
     Rec().Cur().media.push_back(command ? command : "");
     Rec().Cur().mediaResults.push_back((int)r);
     return r;
+}
+
+// ---- Plain exports: the pad -------------------------------------------------------------------
+
+DWORD VxE2ePadState(DWORD user, XInputState* state) {
+    return AnswerXInput(user, state);
 }

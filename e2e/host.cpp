@@ -12,8 +12,14 @@
 // plugin reads them through the real GetAsyncKeyState. The hook writes the canonical
 // recording to RECORDING; e2e/run-wine compares it with the Linux build's. Here the host
 // checks what only the real binary can show: its imports, its registration, the diagnostic
-// report's Windows bytes, the keys, faults and hangs. Exit code 0 when every check passed, 1
-// when one failed, 3 on a fault or a hang.
+// report's Windows bytes, the keys, which XInput library it loaded, faults and hangs. Exit
+// code 0 when every check passed, 1 when one failed, 3 on a fault or a hang.
+//
+// The game controller: when the scenario's settings turn the pad on, the stand-in
+// xinput1_4.dll (e2e/xinput.cpp, given to e2e/run-wine as --pad) goes into the game folder,
+// where the .asi's LoadLibraryA finds it; it answers from the hook's world. With the setup
+// line nopadlib, run-wine disables every XInput library, and the plugin must play on by
+// keyboard.
 //
 // Index
 //   Checks and failure reports
@@ -24,6 +30,7 @@
 //   The hook's exports
 //   Media commands through the hook
 //   The diagnostic report
+//   The game controller
 //   Main
 
 #include <algorithm>
@@ -34,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "e2e/e2e.h"
 #include "host/platform.h"
 #include "sim/scenario.h"
@@ -46,7 +54,7 @@ static const int kHangSeconds = 30;
 
 // ---- Checks and failure reports ------------------------------------------------------------
 
-enum CheckId { kRegister, kDiag, kCheckCount };
+enum CheckId { kRegister, kDiag, kPad, kCheckCount };
 
 struct Check {
     const char* what;
@@ -59,6 +67,8 @@ static Check gChecks[kCheckCount] = {
     {"registers once, from its own start-up thread, with its module handle", 0, 0, ""},
     {"diagnostic report: beside the executable on the first frame, CR LF line ends, the real folders", 0, 0,
      ""},
+    {"XInput: no library loaded while the pad is off or none is there; the stand-in read while it is on", 0,
+     0, ""},
 };
 
 static std::string Fmt(const char* fmt, ...) {
@@ -471,6 +481,54 @@ static void CheckReport() {
                "a report was also written in the working folder");
 }
 
+// ---- The game controller ---------------------------------------------------------------------
+
+static const char* const kPadStandIn = "pad-standin.dll";
+static const char* const kXInputName = "xinput1_4.dll";
+static bool gPadOn = false; // the scenario's settings turn the pad on
+
+// PadEnabled as the plugin will read it from the settings file just written.
+static bool PadEnabledIn(const std::string& ini) {
+    ResetSettings();
+    FILE* f = fopen(ini.c_str(), "r");
+    if (!f) return PadEnabled;
+    LoadSettings(f);
+    fclose(f);
+    return PadEnabled;
+}
+
+// The stand-in XInput library in the game folder only when the plugin will look for one.
+static void PreparePad(const sim::Scenario& sc) {
+    gPadOn = PadEnabledIn(gExeDir + "\\VantorexRDR.ini");
+    std::string target = gExeDir + "\\" + kXInputName;
+    DeleteFileA(target.c_str());
+    if (!gPadOn || !sc.padLibrary) return;
+    std::string standIn = gExeDir + "\\" + kPadStandIn;
+    if (!Exists(standIn))
+        Fatal(
+            Fmt("the scenario turns the pad on, but there is no stand-in XInput library %s (run-wine --pad)",
+                standIn.c_str()));
+    if (!CopyFileA(standIn.c_str(), target.c_str(), FALSE))
+        Fatal(Fmt("cannot copy %s to %s (error %lu)", standIn.c_str(), target.c_str(), GetLastError()));
+}
+
+// After the run: which XInput library the .asi loaded, if any.
+static void CheckPad(const sim::Scenario& sc) {
+    HMODULE x14 = GetModuleHandleA(kXInputName);
+    HMODULE x910 = GetModuleHandleA("xinput9_1_0.dll");
+    if (!gPadOn) {
+        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but PadEnabled is off");
+    } else if (!sc.padLibrary) {
+        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but the scenario has none (nopadlib)");
+    } else {
+        char path[MAX_PATH] = "";
+        if (x14) GetModuleFileNameA(x14, path, sizeof path);
+        std::string want = gExeDir + "\\" + kXInputName;
+        Expect(kPad, x14 && _stricmp(path, want.c_str()) == 0,
+               Fmt("the .asi did not load the stand-in %s (loaded: %s)", want.c_str(), x14 ? path : "none"));
+    }
+}
+
 // ---- Main ------------------------------------------------------------------------------------
 
 static int OnKey(void*, int vk, int down, const char* name, int frame) {
@@ -527,6 +585,7 @@ int main(int argc, char** argv) {
 
     gPhase = "preparing the game folder";
     PrepareGameFolder(sc);
+    PreparePad(sc);
     for (const sim::ScenarioEvent& e : sc.events)
         if (e.kind == sim::ScenarioEvent::Press) SendKey(e.key, false, e.text); // a clean key state
 
@@ -566,6 +625,7 @@ int main(int argc, char** argv) {
     gPhase = "finishing";
     Expect(kRegister, VxE2eRegisterCount() == 1,
            Fmt("scriptRegister was called %d times, expected once", VxE2eRegisterCount()));
+    CheckPad(sc);
     ReleaseKeys();
     return Report((int)gFrameIndex + 1, (double)(t1.QuadPart - t0.QuadPart) / (double)freq.QuadPart);
 }

@@ -340,6 +340,7 @@ void WatchLoadedRun(PlayHost* host) {
     host->folders = {gPaths.gameWin, gPaths.workWin};
     host->watched = {{HostPath(gPaths.gameWin) + "/VantorexRDR_diag.txt", "game"},
                      {gPaths.work + "/VantorexRDR_diag.txt", "work"}};
+    host->settingsFile = gPaths.game + "/VantorexRDR.ini";
 }
 
 void OnRegister(void (*fn)()) {

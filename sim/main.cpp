@@ -292,6 +292,11 @@ bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double t) {
     return true;
 }
 
+void OnPad(void* ctx, const ScenarioEvent& e, int frame, double t) {
+    Cli& cli = *(Cli*)ctx;
+    if (!cli.quiet) Line(t, frame, "pad " + e.text);
+}
+
 bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const ScenarioEvent*>& after) {
     Cli& cli = *(Cli*)ctx;
     World& w = W();
@@ -320,6 +325,8 @@ bool OnFrame(void* ctx, const FrameRec& f, double t, const std::vector<const Sce
             PrintHud(f, t);
         } else if (e->kind == ScenarioEvent::Note && !cli.quiet) {
             Line(t, f.index, "-- " + e->text);
+        } else if (e->kind == ScenarioEvent::SettingsFile && !cli.quiet) {
+            Line(t, f.index, SettingsFileLine(*e));
         }
     }
     return true;
@@ -432,6 +439,7 @@ int main(int argc, char** argv) {
     PlayHost host;
     host.ctx = &cli;
     host.key = OnKey;
+    host.pad = OnPad;
     host.frameDone = OnFrame;
     WatchLoadedRun(&host);
     host.record = record;

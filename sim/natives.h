@@ -1,5 +1,7 @@
 // Native handlers of the simulated host. Each native is registered once with its argument
 // count; a call of an unknown hash or with another count fails the run and names the hash.
+// A handler reads each argument as its row's kind says (host/natives.inc): reading one as
+// another kind fails the run and names the native, the argument and both kinds.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +14,17 @@
 
 namespace sim {
 
+struct Call;
+// Fails the run when argument i of c's native is not of the kind the handler reads it as.
+void CheckReadKind(const Call& c, int i, char read);
+
 struct Call {
     uint64_t hash;
     const uint64_t* args;
     int argc;
-    uint64_t* result; // 4 slots, zeroed before the handler runs
-    NativeCall* rec;  // the recorded call
+    uint64_t* result;  // 4 slots, zeroed before the handler runs
+    NativeCall* rec;   // the recorded call
+    const char* kinds; // the native's row (host/natives.inc); null for a hash without one
 
     int I(int i) const {
         Mark(i, 'i');
@@ -37,9 +44,11 @@ struct Call {
         Mark(i, 'p');
         return (T*)(uintptr_t)args[i];
     }
-    // Notes how argument i was read, for the recording.
+    // Notes how argument i was read ('i', 'f', 's' or 'p'), for the recording, and checks it
+    // against the row.
     void Mark(int i, char kind) const {
         if (rec && i >= 0 && i < (int)rec->kinds.size()) rec->kinds[(size_t)i] = kind;
+        if (kinds) CheckReadKind(*this, i, kind);
     }
 
     void RetInt(int v) const { result[0] = (uint32_t)v; }
@@ -62,8 +71,8 @@ std::vector<uint64_t> RegisteredNatives();
 // Registers handlers at load time of the host library: static NativeReg r{N_NAME, text, fn};
 // The argument count comes from the plugin's own row in host/natives.h.
 struct NativeReg {
-    template <int N> NativeReg(Native<N> n, const char* name, Handler fn) {
-        RegisterNative(n.hash, N, name, fn);
+    template <class Args> NativeReg(Native<Args> n, const char* name, Handler fn) {
+        RegisterNative(n.hash, Native<Args>::argc, name, fn);
     }
 };
 

@@ -3,7 +3,15 @@
 
 #include "sim/player.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+#include <cmath>
 #include <cstdio>
+
+#include "host/platform.h"
 
 namespace sim {
 
@@ -26,6 +34,7 @@ void SetUpWorld(const Scenario& sc) {
     w.txdLoadRequests = sc.txdLoadRequests;
     w.animLoadFrames = sc.animLoadFrames;
     w.ptfxLoadFrames = sc.ptfxLoadFrames;
+    w.xinput14 = w.xinput910 = sc.padLibrary;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
         V3 p{e.pos.x, e.pos.y, e.pos.z};
@@ -51,10 +60,35 @@ struct Writer {
 
 } // namespace
 
+// A stick's axis from -1 to 1 as XInput gives it, -32768 to 32767.
+static int16_t Axis(float v) {
+    return (int16_t)lroundf(v >= 0 ? v * 32767.0f : v * 32768.0f);
+}
+
 void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     World& w = W();
     V3 at{e.pos.x, e.pos.y, e.pos.z};
     switch (e.kind) {
+    case ScenarioEvent::PadButton:
+        if (e.a != 0)
+            w.pad.buttons |= (uint16_t)e.key;
+        else
+            w.pad.buttons &= (uint16_t)~e.key;
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadStick:
+        (e.key == 0 ? w.pad.thumbLX : w.pad.thumbRX) = Axis(e.a);
+        (e.key == 0 ? w.pad.thumbLY : w.pad.thumbRY) = Axis(e.b);
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadTrigger:
+        (e.key == 0 ? w.pad.leftTrigger : w.pad.rightTrigger) = (uint8_t)lroundf(e.a * 255.0f);
+        ++w.pad.packet;
+        break;
+    case ScenarioEvent::PadConnected:
+        w.pad.connected = e.a != 0;
+        ++w.pad.packet;
+        break;
     case ScenarioEvent::Camera:
         w.camPitch = e.a;
         w.camHeading = e.b;
@@ -113,8 +147,129 @@ void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     }
 }
 
+// ---- The settings file -------------------------------------------------------------------------
+// Changed between frames as a player's editor would change it. Its last-write time after a
+// change is a fixed day plus the game time, so that a run replays the same on both hosts (two
+// changes in one game millisecond get the same time, as on a disk that keeps coarse times).
+
+namespace {
+
+const int64_t kFileDay = 1700000000; // s since 1970
+
+bool SetWriteTime(const std::string& path, int ms) {
+#if defined(_WIN32)
+    const uint64_t kUnixEpoch = 116444736000000000ull; // 1970 in 100 ns steps from 1601
+    uint64_t t =
+        kUnixEpoch + (uint64_t)(kFileDay + ms / 1000) * 10000000ull + (uint64_t)(ms % 1000) * 10000ull;
+    FILETIME ft = {(DWORD)(t & 0xFFFFFFFFu), (DWORD)(t >> 32)};
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = SetFileTime(h, nullptr, nullptr, &ft) != 0;
+    CloseHandle(h);
+    return ok;
+#else
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = (time_t)(kFileDay + ms / 1000);
+    ts[1].tv_nsec = (long)(ms % 1000) * 1000000L;
+    return utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
+#endif
+}
+
+// Another program holding the file open without sharing: the plugin cannot open it, but can
+// still look at its last-write time.
+struct SettingsLock {
+    std::string path;
+    bool on = false;
+#if defined(_WIN32)
+    HANDLE h = INVALID_HANDLE_VALUE;
+#endif
+    bool Set(bool lock) {
+#if defined(_WIN32)
+        if (lock) {
+            h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+            if (h == INVALID_HANDLE_VALUE) return false;
+        } else if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            h = INVALID_HANDLE_VALUE;
+        }
+#else
+        if (!LockFileForPlugin(path, lock)) return false;
+#endif
+        on = lock;
+        return true;
+    }
+    ~SettingsLock() {
+        if (on) Set(false);
+    }
+};
+
+bool Exists(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f) fclose(f);
+    return f != nullptr;
+}
+
+// Applies a timed `ini` or `settings` line; "" when done, else why it cannot be.
+std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now) {
+    const std::string& path = lock.path;
+    std::string at = sc.path + ":" + std::to_string(e.line) + ": ";
+    if (path.empty()) return at + "this host has no settings file to change";
+    bool there = Exists(path);
+    if (lock.on && (e.file == ScenarioEvent::Write || e.file == ScenarioEvent::Delete ||
+                    e.file == ScenarioEvent::Touch || e.file == ScenarioEvent::Lock))
+        return at + "the settings file is locked: unlock it first";
+    if (!there && e.file != ScenarioEvent::Write && e.file != ScenarioEvent::Unlock)
+        return at + "there is no settings file to " +
+               (e.file == ScenarioEvent::Delete ? "delete"
+                : e.file == ScenarioEvent::Lock ? "lock"
+                                                : "touch");
+    switch (e.file) {
+    case ScenarioEvent::Write: {
+        FILE* f = fopen(path.c_str(), "wb");
+        bool ok = f && fwrite(e.text.data(), 1, e.text.size(), f) == e.text.size();
+        if (f && fclose(f) != 0) ok = false;
+        if (!ok || !SetWriteTime(path, now)) return at + "cannot write " + path;
+        return "";
+    }
+    case ScenarioEvent::Touch:
+        return SetWriteTime(path, now) ? "" : at + "cannot set the last-write time of " + path;
+    case ScenarioEvent::Delete:
+        return remove(path.c_str()) == 0 ? "" : at + "cannot delete " + path;
+    case ScenarioEvent::Lock:
+        return lock.Set(true) ? "" : at + "cannot lock " + path;
+    case ScenarioEvent::Unlock:
+        if (!lock.on) return at + "the settings file is not locked";
+        return lock.Set(false) ? "" : at + "cannot unlock " + path;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string SettingsFileLine(const ScenarioEvent& e) {
+    switch (e.file) {
+    case ScenarioEvent::Write:
+        return "settings file written, " + std::to_string(e.lines) + (e.lines == 1 ? " line" : " lines");
+    case ScenarioEvent::Delete:
+        return "settings file deleted";
+    case ScenarioEvent::Lock:
+        return "settings file locked by another program";
+    case ScenarioEvent::Unlock:
+        return "settings file unlocked";
+    case ScenarioEvent::Touch:
+        return "settings file saved unchanged (a new last-write time)";
+    }
+    return "";
+}
+
 PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
     PlayResult r;
+    SettingsLock lock;
+    lock.path = host.settingsFile;
     Writer out{host.record, r};
     out.Put(std::string(kRecordingHeader) + "\n");
     std::vector<std::string> seen(host.watched.size());
@@ -147,6 +302,22 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             case ScenarioEvent::Note:
                 after.push_back(&e);
                 break;
+            case ScenarioEvent::PadButton:
+            case ScenarioEvent::PadStick:
+            case ScenarioEvent::PadTrigger:
+            case ScenarioEvent::PadConnected:
+                ApplyToWorld(sc, e);
+                if (host.pad) host.pad(host.ctx, e, (int)Rec().frames.size(), t);
+                break;
+            case ScenarioEvent::SettingsFile: {
+                std::string failed = ChangeSettingsFile(sc, e, lock, w.now);
+                if (!failed.empty()) {
+                    r.failure = failed;
+                    return r;
+                }
+                after.push_back(&e);
+                break;
+            }
             default:
                 ApplyToWorld(sc, e);
             }

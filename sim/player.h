@@ -25,8 +25,12 @@ struct PlayHost {
     // Before each frame, once its timed lines have been applied: the index of the frame and
     // its scenario time (s). False stops the run.
     bool (*frameStart)(void* ctx, int frame, double t) = nullptr;
+    // A line of the pad (button, stick, trigger, connection), after the world's pad took it:
+    // for the host's timeline. Optional.
+    void (*pad)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
     // After each frame: the frame's record, its scenario time (s) and the lines that act on
-    // a finished frame (snapshot, hud, note). False stops the run.
+    // a finished frame (snapshot, hud, note), with the settings-file lines that were applied
+    // before it (for the timeline). False stops the run.
     bool (*frameDone)(void* ctx, const FrameRec& f, double t,
                       const std::vector<const ScenarioEvent*>& after) = nullptr;
     // The folders as the plugin sees them (written as <game> and <work> in the recording).
@@ -34,6 +38,9 @@ struct PlayHost {
     // Files the plugin may write, watched after every frame: the host's path of each and the
     // folder it is in ("game" or "work"). A new or changed file goes into the recording.
     std::vector<std::pair<std::string, std::string>> watched;
+    // The settings file beside the host executable, as the host opens it: what the timed
+    // `ini` and `settings` lines write, delete, lock and touch.
+    std::string settingsFile;
     FILE* record = nullptr; // the recording, when wanted
 };
 
@@ -45,12 +52,13 @@ struct PlayResult {
 };
 
 // What the plugin finds when it loads: the settings file beside the game, and the sound
-// folder full or empty.
+// folder full or empty. (Whether the XInput libraries are there is the world's: SetUpWorld.)
 Options ScenarioOptions(const Scenario& sc);
 // Linux loader only (loader.cpp): the loaded run's folders, and its diagnostic reports in the
 // game and working folders as the watched files.
 void WatchLoadedRun(PlayHost* host);
-// The set-up lines: the player's position, peds, wagons, boxes and the first frame time.
+// The set-up lines: the player's position, peds, wagons, boxes, the first frame time and the
+// XInput libraries.
 // Call after Load(), before the first frame.
 void SetUpWorld(const Scenario& sc);
 // The world part of a timed line (camera, frame time, seats, textures, the player's place and
@@ -59,5 +67,8 @@ void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e);
 // Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each
 // frame: the Linux loader's or the stand-in hook's).
 PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);
+
+// A timed `ini` or `settings` line as the timeline tells it ("settings file written, 2 lines").
+std::string SettingsFileLine(const ScenarioEvent& e);
 
 } // namespace sim

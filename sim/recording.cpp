@@ -164,6 +164,10 @@ std::string RecordFrame(const FrameRec& f, const RecordingFolders& folders) {
             out += f.mediaResults[i] == 0 ? " ok" : " failed";
         out += '\n';
     }
+    for (const PadPoll& p : f.padPolls) {
+        snprintf(b, sizeof b, "xinput %d %s\n", p.user, p.connected ? "connected" : "not-connected");
+        out += b;
+    }
     return out;
 }
 

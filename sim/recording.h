@@ -9,10 +9,12 @@
 //   sound "LeavingColter6_Gust/Sounds"
 //   media "open \"<game>\VantorexSFX\takeoff.wav\" type waveaudio alias vx_takeoff_0" ok
 //   file VantorexRDR_diag.txt game "=== VANTOREX ...\n..."
+//   xinput 0 connected
 //
 // Each argument is written by how the world's handler read it: i:INT, f:FLOAT (as many digits
 // as give the float back exactly), s:"TEXT", p:0 or p:1 (an address: only whether it is null
-// means anything), r:0xHEX (32 bits the handler did not read). The game and working folders
+// means anything), r:0xHEX (32 bits the handler did not read). An xinput line is a call of
+// XInputGetState: the pad asked for and whether it answered with a state. The game and working folders
 // as the plugin sees them become <game> and <work>; line ends in written files become LF.
 #pragma once
 

@@ -28,6 +28,7 @@ struct NativeDef {
     int argc;
     const char* name;
     Handler fn;
+    const char* kinds; // the row's kinds; null for a hash the list lacks
 };
 
 static std::map<uint64_t, NativeDef>& Registry() {
@@ -72,7 +73,8 @@ void Fail(const std::string& msg) {
 // ---- Native registry -----------------------------------------------------------------------
 
 void RegisterNative(uint64_t hash, int argc, const char* name, Handler fn) {
-    Registry()[hash] = NativeDef{argc, name, fn};
+    const NativeRow* row = FindNativeRow(hash);
+    Registry()[hash] = NativeDef{argc, name, fn, row ? row->kinds : nullptr};
 }
 
 // The registry as the handler files built it; Load() starts from it again.
@@ -116,6 +118,42 @@ static std::string Hex(uint64_t h) {
     char b[32];
     snprintf(b, sizeof b, "0x%016llX", (unsigned long long)h);
     return b;
+}
+
+// The row's letter for each way a handler reads an argument (Call::I and U, F, S, P).
+static char RowKind(char read) {
+    switch (read) {
+    case 'i':
+        return 'I';
+    case 'f':
+        return 'F';
+    case 's':
+        return 'T';
+    case 'p':
+        return 'A';
+    }
+    return '?';
+}
+
+static const char* KindName(char kind) {
+    switch (kind) {
+    case 'I':
+        return "an int";
+    case 'F':
+        return "a float";
+    case 'T':
+        return "a text";
+    case 'A':
+        return "an address";
+    }
+    return "no argument";
+}
+
+void CheckReadKind(const Call& c, int i, char read) {
+    char want = KindOf(c.kinds, i);
+    if (RowKind(read) == want) return;
+    Fail("native " + Hex(c.hash) + " (" + NativeName(c.hash) + ") reads argument " + std::to_string(i) +
+         " as " + KindName(RowKind(read)) + "; its row says " + KindName(want));
 }
 
 std::string Call::S(int i) const {
@@ -245,7 +283,7 @@ uint64_t* nativeCall() {
              " arguments, expects " + std::to_string(it->second.argc));
         return gResult;
     }
-    Call c{gHash, gArgs, gArgc, gResult, &rec};
+    Call c{gHash, gArgs, gArgc, gResult, &rec, it->second.kinds};
     it->second.fn(c);
     if (gWorld.chaos) Spoil(gResult, 3);
     return gResult;

@@ -61,6 +61,7 @@ const char* KindOfLine(const std::string& s) {
         {"snapshot ", "file"},
         {"press ", "key"},
         {"release ", "key"},
+        {"pad ", "key"}, // the game controller's buttons, sticks and triggers
         {"-- ", "note"},
         // What the powers did to the peds and wagons.
         {"ped ", "fate"},

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/platform.h"
+
 namespace sim {
 
 #define VX_SOUND(constant, name, what) name,
@@ -69,6 +71,47 @@ std::string ScenarioKeyName(int code) {
     return "";
 }
 
+namespace {
+
+struct NamedButton {
+    const char* name;
+    int bit;
+};
+
+const NamedButton kPadButtons[] = {
+    {"PAD_A", kXInputA},
+    {"PAD_B", kXInputB},
+    {"PAD_X", kXInputX},
+    {"PAD_Y", kXInputY},
+    {"PAD_LB", kXInputLeftShoulder},
+    {"PAD_RB", kXInputRightShoulder},
+    {"PAD_BACK", kXInputBack},
+    {"PAD_START", kXInputStart},
+    {"PAD_LS", kXInputLeftThumb},
+    {"PAD_RS", kXInputRightThumb},
+    {"PAD_UP", kXInputDpadUp},
+    {"PAD_DOWN", kXInputDpadDown},
+    {"PAD_LEFT", kXInputDpadLeft},
+    {"PAD_RIGHT", kXInputDpadRight},
+};
+
+} // namespace
+
+int ScenarioPadButton(const std::string& name) {
+    std::string n;
+    for (char c : name)
+        n += (char)toupper((unsigned char)c);
+    for (const NamedButton& k : kPadButtons)
+        if (n == k.name) return k.bit;
+    return 0;
+}
+
+std::string ScenarioPadButtonName(int bit) {
+    for (const NamedButton& k : kPadButtons)
+        if (bit == k.bit) return k.name;
+    return "";
+}
+
 bool ScenarioTime(const std::string& word, double* t) {
     char* end = nullptr;
     double v = strtod(word.c_str(), &end);
@@ -101,6 +144,9 @@ bool WholeNumber(const std::string& w, long long lo, long long hi, long long* v)
 
 const char* const kTimeExpected = "a time in seconds from 0 to 3600";
 const char* const kSnapshotExpected = "a plain file name ending in .svg (it goes into the output folder)";
+const char* const kPadButtonExpected =
+    "a pad button (PAD_A, PAD_B, PAD_X, PAD_Y, PAD_LB, PAD_RB, PAD_LT, PAD_RT, "
+    "PAD_BACK, PAD_START, PAD_LS, PAD_RS, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT)";
 
 struct LineReader {
     const std::string& file;
@@ -126,6 +172,29 @@ struct LineReader {
         double d = strtod(w.c_str(), &end);
         if (end == w.c_str() || *end != 0 || !(std::fabs(d) < kHalfStepBeyond)) return Fail(expected, w);
         *v = (float)d;
+        return true;
+    }
+    // A finite number from lo to hi.
+    bool NumIn(float* v, float lo, float hi, const char* expected) {
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        char* end = nullptr;
+        double d = strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != 0 || !(d >= lo && d <= hi)) return Fail(expected, w);
+        *v = (float)d;
+        return true;
+    }
+    // A tap's length in ms (default 100), released by kScenarioMaxSeconds.
+    bool TapMs(double t, double* ms) {
+        *ms = 100;
+        std::string w;
+        if (in >> w) {
+            char* e2 = nullptr;
+            *ms = strtod(w.c_str(), &e2);
+            if (e2 == w.c_str() || *e2 != 0 || !std::isfinite(*ms) || *ms <= 0 ||
+                t + *ms / 1000.0 > kScenarioMaxSeconds)
+                return Fail("a tap length in ms above 0, released by 3600 s", w);
+        }
         return true;
     }
     // A frame time that advances the game clock (at least 0.5 ms, rounded to whole ms) and
@@ -297,6 +366,11 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             if (!r.LoadFrames(&out->ptfxLoadFrames)) return false;
             continue;
         }
+        if (first == "nopadlib") {
+            if (!r.End()) return false;
+            out->padLibrary = false;
+            continue;
+        }
 
         // Timed lines.
         char* end = nullptr;
@@ -304,7 +378,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         if (end == first.c_str())
             return r.Fail(
                 "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, anims, "
-                "particles, nowaves, nosoundfolder, gamefolder) or a time in seconds",
+                "particles, nowaves, nosoundfolder, gamefolder, nopadlib) or a time in seconds",
                 first);
         double t = 0;
         if (!ScenarioTime(first, &t)) return r.Fail(kTimeExpected, first);
@@ -321,15 +395,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             e.text = k;
             if (cmd == "tap") {
                 double ms = 100;
-                std::string w;
-                if (r.in >> w) {
-                    char* e2 = nullptr;
-                    ms = strtod(w.c_str(), &e2);
-                    if (e2 == w.c_str() || *e2 != 0 || !std::isfinite(ms) || ms <= 0 ||
-                        t + ms / 1000.0 > kScenarioMaxSeconds)
-                        return r.Fail("a tap length in ms above 0, released by 3600 s", w);
-                }
-                if (!r.End()) return false;
+                if (!r.TapMs(t, &ms) || !r.End()) return false;
                 e.kind = ScenarioEvent::Press;
                 out->events.push_back(e);
                 e.kind = ScenarioEvent::Release;
@@ -420,10 +486,107 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         } else if (cmd == "note") {
             e.kind = ScenarioEvent::Note;
             e.text = r.Rest();
+        } else if (cmd == "pad") {
+            std::string sub;
+            if (!r.Word(&sub, "press, release, tap, stick, trigger or connected after 'pad'")) return false;
+            if (sub == "press" || sub == "release" || sub == "tap") {
+                std::string k;
+                if (!r.Word(&k, kPadButtonExpected)) return false;
+                std::string up;
+                for (char c : k)
+                    up += (char)toupper((unsigned char)c);
+                // The triggers are analogue: a press pulls one fully, a release lets it go.
+                if (up == "PAD_LT" || up == "PAD_RT") {
+                    e.kind = ScenarioEvent::PadTrigger;
+                    e.key = up == "PAD_LT" ? 0 : 1;
+                } else {
+                    e.kind = ScenarioEvent::PadButton;
+                    e.key = ScenarioPadButton(k);
+                    if (!e.key) return r.Fail(kPadButtonExpected, k);
+                }
+                e.a = sub == "release" ? 0.0f : 1.0f;
+                double ms = 100;
+                if (sub == "tap" && !r.TapMs(t, &ms)) return false;
+                if (!r.End()) return false;
+                e.text = (sub == "release" ? "release " : "press ") + up;
+                if (sub == "tap") {
+                    out->events.push_back(e);
+                    e.a = 0.0f;
+                    e.t = t + ms / 1000.0;
+                    e.text = "release " + up;
+                }
+            } else if (sub == "stick") {
+                std::string side;
+                if (!r.Word(&side, "L or R after 'pad stick'")) return false;
+                if (side != "L" && side != "R") return r.Fail("L or R after 'pad stick'", side);
+                e.kind = ScenarioEvent::PadStick;
+                e.key = side == "L" ? 0 : 1;
+                if (!r.NumIn(&e.a, -1, 1, "a stick's x from -1 (left) to 1 (right)") ||
+                    !r.NumIn(&e.b, -1, 1, "a stick's y from -1 (down) to 1 (up)") || !r.End())
+                    return false;
+                char b[80];
+                snprintf(b, sizeof b, "stick %s %g %g", side.c_str(), e.a, e.b);
+                e.text = b;
+            } else if (sub == "trigger") {
+                std::string side;
+                if (!r.Word(&side, "L or R after 'pad trigger'")) return false;
+                if (side != "L" && side != "R") return r.Fail("L or R after 'pad trigger'", side);
+                e.kind = ScenarioEvent::PadTrigger;
+                e.key = side == "L" ? 0 : 1;
+                if (!r.NumIn(&e.a, 0, 1, "a trigger's pull from 0 (released) to 1 (full)") || !r.End())
+                    return false;
+                char b[80];
+                snprintf(b, sizeof b, "trigger %s %g", side.c_str(), e.a);
+                e.text = b;
+            } else if (sub == "connected") {
+                std::string w;
+                if (!r.Word(&w, "on or off")) return false;
+                if (w != "on" && w != "off") return r.Fail("on or off", w);
+                if (!r.End()) return false;
+                e.kind = ScenarioEvent::PadConnected;
+                e.a = w == "on" ? 1.0f : 0.0f;
+                e.text = "connected " + w;
+            } else {
+                return r.Fail("press, release, tap, stick, trigger or connected after 'pad'", sub);
+            }
+        } else if (cmd == "ini") {
+            // The `ini` lines of one time are the whole new file, in their order.
+            std::string rest = r.Rest();
+            if (rest.empty()) return r.Fail("a settings-file line after 'ini'", "");
+            ScenarioEvent* last = nullptr;
+            for (ScenarioEvent& x : out->events)
+                if (x.kind == ScenarioEvent::SettingsFile && x.t == t) last = &x;
+            if (last && last->file == ScenarioEvent::Write) {
+                last->text += rest + "\n";
+                ++last->lines;
+                continue;
+            }
+            e.kind = ScenarioEvent::SettingsFile;
+            e.file = ScenarioEvent::Write;
+            e.text = rest + "\n";
+            e.lines = 1;
+        } else if (cmd == "settings") {
+            const char* expected = "delete, lock, unlock or touch";
+            std::string w;
+            if (!r.Word(&w, expected)) return false;
+            e.kind = ScenarioEvent::SettingsFile;
+            if (w == "delete")
+                e.file = ScenarioEvent::Delete;
+            else if (w == "lock")
+                e.file = ScenarioEvent::Lock;
+            else if (w == "unlock")
+                e.file = ScenarioEvent::Unlock;
+            else if (w == "touch")
+                e.file = ScenarioEvent::Touch;
+            else
+                return r.Fail(expected, w);
+            if (!r.End()) return false;
         } else {
             return r.Fail(
                 "press, release, tap, camera, frametime, player, vehicle, mount, textures, snapshot, "
-                "hud, note, ped, wagon, vanish, kill, reuse, noplayer, hostile, pedcount, anims or particles",
+                "hud, note, pad, ini, settings, ped, wagon, vanish, kill, reuse, noplayer, hostile, "
+                "pedcount, "
+                "anims or particles",
                 cmd);
         }
         out->events.push_back(e);
@@ -520,6 +683,7 @@ std::string ScenarioText(const Scenario& sc) {
     if (!sc.waves) line("nowaves");
     if (!sc.soundFolder) line("nosoundfolder");
     if (sc.gameFolderUnwritable) line("gamefolder unwritable");
+    if (!sc.padLibrary) line("nopadlib");
     for (const ScenarioEvent& e : sc.events) {
         std::string l = Time(e.t) + " ";
         switch (e.kind) {
@@ -580,6 +744,40 @@ std::string ScenarioText(const Scenario& sc) {
             break;
         case ScenarioEvent::Particles:
             l += "particles " + Frames(e.n);
+            break;
+        case ScenarioEvent::PadButton:
+            l += (e.a != 0 ? "pad press " : "pad release ") + ScenarioPadButtonName(e.key);
+            break;
+        case ScenarioEvent::PadStick:
+            l += std::string("pad stick ") + (e.key == 0 ? "L " : "R ") + Num(e.a) + " " + Num(e.b);
+            break;
+        case ScenarioEvent::PadTrigger: {
+            // A trigger pressed or released as a button is written so, to read back as it was.
+            std::string asButton =
+                (e.a != 0 ? "press " : "release ") + std::string(e.key == 0 ? "PAD_LT" : "PAD_RT");
+            if ((e.a == 0 || e.a == 1) && e.text == asButton)
+                l += "pad " + asButton;
+            else
+                l += std::string("pad trigger ") + (e.key == 0 ? "L " : "R ") + Num(e.a);
+            break;
+        }
+        case ScenarioEvent::PadConnected:
+            l += "pad connected " + OnOff(e.a);
+            break;
+        case ScenarioEvent::SettingsFile:
+            if (e.file == ScenarioEvent::Write) {
+                // One `ini` line per line of the new file, all at this time.
+                size_t from = 0;
+                for (size_t nl; (nl = e.text.find('\n', from)) != std::string::npos; from = nl + 1) {
+                    if (from) out += l + "\n";
+                    l = Time(e.t) + " ini " + e.text.substr(from, nl - from);
+                }
+            } else {
+                l += e.file == ScenarioEvent::Delete   ? "settings delete"
+                     : e.file == ScenarioEvent::Lock   ? "settings lock"
+                     : e.file == ScenarioEvent::Unlock ? "settings unlock"
+                                                       : "settings touch";
+            }
             break;
         }
         line(l);

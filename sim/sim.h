@@ -67,6 +67,15 @@ struct Box {
     V3 min{}, max{};
 };
 
+// The game controller, pad 0 as XInput reports it (the plugin reads no other).
+struct Pad {
+    bool connected = true;
+    uint16_t buttons = 0;                      // XInput button bits (kXInputA, ...)
+    uint8_t leftTrigger = 0, rightTrigger = 0; // 0 to 255
+    int16_t thumbLX = 0, thumbLY = 0, thumbRX = 0, thumbRY = 0;
+    uint32_t packet = 0; // advances with every change
+};
+
 struct World {
     int now = 1000;           // game time, ms
     float frameTime = 0.016f; // what the frame-time native answers, s
@@ -78,11 +87,15 @@ struct World {
     float groundZ = 0;      // flat terrain height
     std::vector<Box> boxes; // obstacles for the ray probe and the ground under the player
     bool keys[256] = {};
-    bool physics = true;          // gravity and integration after each frame
-    int animLoadFrames = 3;       // frames until a requested dictionary is loaded; < 0 never
-    int ptfxLoadFrames = 3;       // frames until a requested particle asset is loaded; < 0 never
-    int clipMs = 1000;            // length of every clip at speed 1, ms
-    std::vector<Entity> entities; // [0] is the player
+    Pad pad;
+    // The XInput libraries there are; LoadLibraryA of any other name fails.
+    bool xinput14 = true, xinput910 = true;
+    std::vector<std::string> libraryLoads; // every LoadLibraryA name the plugin asked for, in order
+    bool physics = true;                   // gravity and integration after each frame
+    int animLoadFrames = 3;                // frames until a requested dictionary is loaded; < 0 never
+    int ptfxLoadFrames = 3;                // frames until a requested particle asset is loaded; < 0 never
+    int clipMs = 1000;                     // length of every clip at speed 1, ms
+    std::vector<Entity> entities;          // [0] is the player
     // When set, worldGetAllPeds answers this count whatever it filled (faulty hooks).
     static constexpr int kNoOverride = -2147483647 - 1;
     int pedCountOverride = kNoOverride;
@@ -95,6 +108,10 @@ struct World {
     // Texture dictionaries load at their txdLoadRequests-th request (< 0: never).
     int txdLoadRequests = 3;
     std::vector<std::pair<std::string, int>> txdRequests; // name, requests so far
+    // The stand-in ReadFile fails once a read would take a file past this many bytes (< 0:
+    // never): a disk that fails part way through a file.
+    long fileReadFailsAfter = -1;
+    int fileLooks = 0; // the plugin's looks at a file's last-write time (GetFileAttributesExA)
     // Ray probes started in the current frame; a probe's handle is its index + 1.
     std::vector<ProbeHit> probes;
     int probeFrame = -1;
@@ -226,6 +243,12 @@ struct ShakeItem {
     float amplitude = 0;
 };
 
+// One XInputGetState call of the plugin.
+struct PadPoll {
+    int user = 0;           // the pad asked for
+    bool connected = false; // the answer was a state (otherwise: not connected)
+};
+
 struct FrameRec {
     int index = 0;
     int now = 0;
@@ -242,8 +265,9 @@ struct FrameRec {
     std::vector<ShakeItem> shakes;   // gameplay camera shakes
     std::vector<ExplosionItem> explosions;
     std::vector<DamageItem> damage;
-    double pluginMs = 0; // time spent in the plugin's frame
-    WorldSample world;   // taken after the frame's physics
+    std::vector<PadPoll> padPolls; // XInputGetState calls, in order
+    double pluginMs = 0;           // time spent in the plugin's frame
+    WorldSample world;             // taken after the frame's physics
 };
 
 // A line of the scenario player's timeline, for replays.
@@ -323,6 +347,12 @@ int RegisterCount();
 // Called on the start-up thread inside scriptRegister, before it returns (tests use it to
 // look at the plugin's state at the moment of registration).
 void OnRegister(void (*fn)());
+
+// Locks or unlocks a file as another program holding it open without sharing would: the
+// stand-in CreateFileA refuses to open it (a sharing violation), while its last-write time can
+// still be looked at. The next load unlocks every file. False when there is no such file.
+// (Linux host; the Wine host locks a file with the system's own calls.)
+bool LockFileForPlugin(const std::string& hostPath, bool on);
 
 // Turns a path as the plugin writes it ("\tmp\x\game\f.txt") into a host path.
 std::string HostPath(const std::string& winPath);

@@ -35,6 +35,9 @@ Camera CameraOf(const World& w, const WorldSample* s); // s null: the live camer
 bool ProjectFrom(const Camera& cam, V3 p, float* sx, float* sy);
 // A texture dictionary has loaded (n_textures.cpp).
 bool TxdLoaded(const std::string& name);
+// XInputGetState as the world's pad answers it, recorded in the current frame (pad.cpp).
+// The Linux stand-in of the function and the Wine stage's stand-in library both come here.
+DWORD AnswerXInput(DWORD user, XInputState* state);
 
 // Linux loader (loader.cpp) and Windows stand-ins (win32.cpp).
 void ResetWin32();

@@ -1,12 +1,19 @@
 // Stand-ins for the Windows calls of the plugin, with the same names and signatures: a
-// scripted keyboard, a game folder and working directory on disk, threads, and a recorder of
-// media commands whose "open" fails when the wave file is missing.
+// scripted keyboard, a game folder and working directory on disk, threads, a recorder of
+// media commands whose "open" fails when the wave file is missing, the XInput libraries
+// with the world's pad behind them, and files read with the system's own calls, of which the
+// host may lock some as another program would.
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/platform.h"
@@ -18,9 +25,32 @@ namespace sim {
 static std::string gExeWin, gAsiWin, gWorkWin;
 static std::mutex gThreadsMu;
 static std::vector<pthread_t> gBootThreads;
+// Files another program holds open without sharing: (device, inode).
+static std::mutex gLockMu;
+static std::vector<std::pair<dev_t, ino_t>> gLocked;
 
 void ResetWin32() {
     JoinBootThreads();
+    std::lock_guard<std::mutex> lk(gLockMu);
+    gLocked.clear();
+}
+
+bool LockFileForPlugin(const std::string& hostPath, bool on) {
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return false;
+    std::lock_guard<std::mutex> lk(gLockMu);
+    std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    for (size_t i = 0; i < gLocked.size(); ++i)
+        if (gLocked[i] == id) gLocked.erase(gLocked.begin() + (long)i--);
+    if (on) gLocked.push_back(id);
+    return true;
+}
+
+static bool Locked(const struct stat& st) {
+    std::lock_guard<std::mutex> lk(gLockMu);
+    for (const auto& id : gLocked)
+        if (id.first == st.st_dev && id.second == st.st_ino) return true;
+    return false;
 }
 
 void SetWin32Paths(const std::string& exeWin, const std::string& asiWin, const std::string& workWin) {
@@ -115,4 +145,135 @@ HANDLE CreateThread(void*, size_t, LPTHREAD_START_ROUTINE start, LPVOID param, D
 
 BOOL DisableThreadLibraryCalls(HMODULE) {
     return TRUE;
+}
+
+// The XInput libraries: a handle of either answers XInputGetState from the world's pad.
+static char gXInput14Module, gXInput910Module;
+
+static DWORD WINAPI SimXInputGetState(DWORD user, XInputState* state) {
+    return AnswerXInput(user, state);
+}
+
+HMODULE LoadLibraryA(const char* fileName) {
+    HostScope hs;
+    std::string name = fileName ? fileName : "";
+    W().libraryLoads.push_back(name);
+    if (strcasecmp(name.c_str(), "xinput1_4.dll") == 0 && W().xinput14) return &gXInput14Module;
+    if (strcasecmp(name.c_str(), "xinput9_1_0.dll") == 0 && W().xinput910) return &gXInput910Module;
+    return nullptr;
+}
+
+void* GetProcAddress(HMODULE module, const char* procName) {
+    if (module != &gXInput14Module && module != &gXInput910Module) return nullptr;
+    if (!procName || strcmp(procName, "XInputGetState") != 0) return nullptr;
+    return (void*)&SimXInputGetState;
+}
+
+// ---- Files -------------------------------------------------------------------------------------
+// A handle is the file descriptor plus one (0 is no handle). Paths are Windows paths, taken
+// relative to the working directory as Windows takes them.
+
+static thread_local DWORD tLastError = 0;
+
+DWORD GetLastError() {
+    return tLastError;
+}
+
+static DWORD ErrorOf(int e) {
+    return e == ENOENT ? ERROR_FILE_NOT_FOUND : e == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+}
+
+static uint64_t FileTimeOf(const struct timespec& t) {
+    const uint64_t kUnixEpoch = 116444736000000000ull; // 1970 in 100 ns steps from 1601
+    return kUnixEpoch + (uint64_t)t.tv_sec * 10000000ull + (uint64_t)t.tv_nsec / 100u;
+}
+
+static FILETIME ToFileTime(uint64_t t) {
+    return {(DWORD)(t & 0xFFFFFFFFu), (DWORD)(t >> 32)};
+}
+
+static int Fd(HANDLE h) {
+    return (int)(intptr_t)h - 1;
+}
+
+HANDLE CreateFileA(const char* fileName, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+    HostScope hs;
+    if (!fileName || access != GENERIC_READ || disposition != OPEN_EXISTING) {
+        tLastError = ERROR_ACCESS_DENIED; // only reading an existing file is stood in for
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string path = HostPath(fileName);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        tLastError = ErrorOf(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Windows opens no folder as a file.
+    if (S_ISDIR(st.st_mode)) {
+        tLastError = ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (Locked(st)) {
+        tLastError = ERROR_SHARING_VIOLATION;
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        tLastError = ErrorOf(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    return (HANDLE)(intptr_t)(fd + 1);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+    if (read) *read = 0;
+    off_t at = lseek(Fd(file), 0, SEEK_CUR);
+    long failAfter = W().fileReadFailsAfter;
+    if (failAfter >= 0 && at >= 0 && at + (off_t)toRead > failAfter) {
+        tLastError = ERROR_READ_FAULT;
+        return FALSE;
+    }
+    ssize_t n = ::read(Fd(file), buffer, toRead);
+    if (n < 0) {
+        tLastError = ERROR_READ_FAULT;
+        return FALSE;
+    }
+    if (read) *read = (DWORD)n;
+    return TRUE;
+}
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+    struct stat st;
+    if (fstat(Fd(file), &st) != 0) {
+        tLastError = ERROR_ACCESS_DENIED;
+        return FALSE;
+    }
+    if (creation) *creation = ToFileTime(FileTimeOf(st.st_ctim));
+    if (lastAccess) *lastAccess = ToFileTime(FileTimeOf(st.st_atim));
+    if (lastWrite) *lastWrite = ToFileTime(FileTimeOf(st.st_mtim));
+    return TRUE;
+}
+
+BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS, void* info) {
+    HostScope hs;
+    ++W().fileLooks;
+    struct stat st;
+    if (!fileName || stat(HostPath(fileName).c_str(), &st) != 0) {
+        tLastError = fileName ? ErrorOf(errno) : ERROR_PATH_NOT_FOUND;
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    memset(&a, 0, sizeof a);
+    a.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    a.ftCreationTime = ToFileTime(FileTimeOf(st.st_ctim));
+    a.ftLastAccessTime = ToFileTime(FileTimeOf(st.st_atim));
+    a.ftLastWriteTime = ToFileTime(FileTimeOf(st.st_mtim));
+    a.nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
+    a.nFileSizeLow = (DWORD)((uint64_t)st.st_size & 0xFFFFFFFFu);
+    memcpy(info, &a, sizeof a);
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+    return close(Fd(object)) == 0 ? TRUE : FALSE;
 }

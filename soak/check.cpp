@@ -14,7 +14,6 @@
 #include "flight/internal.h"
 #include "host/frame.h"
 #include "host/hook.h"
-#include "sim/float_args.h"
 #include "sim/natives.h"
 #include "sim/plugin.h"
 #include "senses/lock.h"
@@ -52,9 +51,9 @@ PluginView LoadedPlugin(std::string* missing) {
 // ---- Well-formed calls -----------------------------------------------------------------------
 
 std::string CallProblem(const sim::NativeCall& c) {
-    bool known = false;
-    uint64_t floats = sim::FloatArgMask(c.hash, &known);
-    if (!known) return std::string(sim::NativeName(c.hash)) + ": no row in the argument table";
+    const NativeRow* row = FindNativeRow(c.hash);
+    if (!row) return std::string(sim::NativeName(c.hash)) + ": no row in the native list";
+    const uint64_t floats = row->floats;
     auto where = [&](size_t i) {
         return std::string(sim::NativeName(c.hash)) + " argument " + std::to_string(i);
     };

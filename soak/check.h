@@ -63,7 +63,7 @@ class Checker {
 };
 
 // The first argument of a recorded call that is not well formed: a float that is NaN or
-// infinite, a text that is a null address, or a native the argument table does not know.
+// infinite, a text that is a null address, or a native with no row in the native list.
 // "" when every argument is.
 std::string CallProblem(const sim::NativeCall& c);
 

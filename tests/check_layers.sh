@@ -63,23 +63,18 @@ awk -v files="$list" '
     a = unit(file); b = unit(inc)
     if (to == from && a != b && !((a, b) in uedge)) { uedge[a, b] = where; unodes[a] = 1; unodes[b] = 1 }
   }
+  # Every edge whose end reaches back to its start, printed as what.
+  function circles(e, r, what,  k, p) {
+    for (k in e) {
+      split(k, p, SUBSEP)
+      if ((p[2], p[1]) in r) { printf "FAIL: %s: %s -> %s (%s) and back\n", what, p[1], p[2], e[k]; bad = 1 }
+    }
+  }
   END {
     closure(fedge, fnodes, freach)
-    for (k in fedge) {
-      split(k, p, SUBSEP)
-      if ((p[2], p[1]) in freach) {
-        printf "FAIL: include cycle between folders: %s -> %s (%s) and back\n", p[1], p[2], fedge[k]
-        bad = 1
-      }
-    }
+    circles(fedge, freach, "include cycle between folders")
     closure(uedge, unodes, ureach)
-    for (k in uedge) {
-      split(k, p, SUBSEP)
-      if ((p[2], p[1]) in ureach) {
-        printf "FAIL: include circle between files of one folder: %s -> %s (%s) and back\n", p[1], p[2], uedge[k]
-        bad = 1
-      }
-    }
+    circles(uedge, ureach, "include circle between files of one folder")
     if (!bad) print "layers: every include goes down or stays in its folder, no folder cycles, no file circles"
     exit bad ? 1 : 0
   }'

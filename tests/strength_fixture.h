@@ -9,7 +9,6 @@
 #include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
-#include "sim/scenario.h"
 #include "strength/combat.h"
 
 class StrengthFixture : public PluginTest {
@@ -23,11 +22,7 @@ class StrengthFixture : public PluginTest {
     // asked, super strength on. The player stands at the origin facing +y, the camera level
     // behind him looking along +y.
     void Start(const std::string& ini = "", bool strength = true) {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
-        Boot(o);
+        BootWith(ini, AllWaves());
         sim::W().animLoadFrames = 0;
         Tap(kF5);
         ASSERT_TRUE(PG(gSuper));
@@ -63,13 +58,6 @@ class StrengthFixture : public PluginTest {
         std::vector<std::string> out;
         for (const sim::NativeCall* c : sim::Rec().Calls(N_PLAY_ANIM, f))
             if (ArgI(c, 0) == ped && c->texts.size() >= 2 && c->texts[0] == dict) out.push_back(c->texts[1]);
-        return out;
-    }
-    // Calls of hash in frame f whose first argument is the entity.
-    static std::vector<const sim::NativeCall*> On(uint64_t hash, int entity, int f = -1) {
-        std::vector<const sim::NativeCall*> out;
-        for (const sim::NativeCall* c : sim::Rec().Calls(hash, f))
-            if (ArgI(c, 0) == entity) out.push_back(c);
         return out;
     }
     // Wave files started in frame f (or every frame), by sound name.

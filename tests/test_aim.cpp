@@ -18,10 +18,7 @@ class AimTest : public PluginTest {
     // Boots, switches the powers on and runs a frame so the camera context is set.
     void Ready(const std::string& ini = "") {
         BootWithIni(ini);
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     static V3 EyePos(int ped) { return PF(EyePos)(ped); }
     static V3 BonePos(int ped) { return PF(BonePos)(ped); }
@@ -42,27 +39,21 @@ class AimTest : public PluginTest {
     static int BoneOffsetCalls() { return sim::Rec().Count(N_BONE_OFFSET_POS, LastFrame()); }
 };
 
-void ExpectNear(V3 a, V3 b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
-}
-
 // ---- Head and hand -------------------------------------------------------------------------------
 
 TEST_F(AimTest, HeadAndHandComeFromTheBonesOrFallBackToThePosition) {
     Ready();
     int ped = sim::W().AddPed({10, 20, 0});
     // The simulated head bone stands 1.62 m above the feet, 0.03 m forward (north).
-    ExpectNear(EyePos(ped), {10, 20.03f, 1.62f + 0.055f}, "head bone raised 0.055 m");
-    ExpectNear(BonePos(ped), {10.28f, 20.24f, 1.05f}, "hand bone 14413");
+    ExpectNear(EyePos(ped), {10, 20.03f, 1.62f + 0.055f}, 1e-4f, "head bone raised 0.055 m");
+    ExpectNear(BonePos(ped), {10.28f, 20.24f, 1.05f}, 1e-4f, "hand bone 14413");
     const sim::NativeCall* c = LastCall(N_BONE_OFFSET_POS, LastFrame());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(ArgI(c, 1), 14413);
     // A wagon has no skeleton: the host answers the origin and the position stands in.
     int wagon = sim::W().AddWagon({-5, 7, 1});
-    ExpectNear(EyePos(wagon), {-5, 7, 1.62f}, "position raised 0.62 m");
-    ExpectNear(BonePos(wagon), {-5, 7, 1 - 0.85f}, "position lowered 0.85 m");
+    ExpectNear(EyePos(wagon), {-5, 7, 1.62f}, 1e-4f, "position raised 0.62 m");
+    ExpectNear(BonePos(wagon), {-5, 7, 1 - 0.85f}, 1e-4f, "position lowered 0.85 m");
 }
 
 // ---- Eye points ----------------------------------------------------------------------------------
@@ -73,9 +64,9 @@ TEST_F(AimTest, FallbackEyesOfANorthFacingPedLieWestAndEastOfTheCentre) {
     Eyes e = EyePoints(ped, {0, 1, 0});
     V3 head = {0, 10.03f, 1.675f};
     V3 centre = {head.x, head.y + 0.13f, head.z - 0.03f};
-    ExpectNear(e.first, {centre.x - 0.035f, centre.y, centre.z}, "first eye to the west");
-    ExpectNear(e.second, {centre.x + 0.035f, centre.y, centre.z}, "second eye to the east");
-    ExpectNear(e.dir, {0, 1, 0}, "looking north");
+    ExpectNear(e.first, {centre.x - 0.035f, centre.y, centre.z}, 1e-4f, "first eye to the west");
+    ExpectNear(e.second, {centre.x + 0.035f, centre.y, centre.z}, 1e-4f, "second eye to the east");
+    ExpectNear(e.dir, {0, 1, 0}, 1e-4f, "looking north");
     EXPECT_EQ(BoneOffsetCalls(), 0) << "bone space is off by default";
 
     // Turned to face east (heading -90): the eyes lie north and south.
@@ -92,14 +83,14 @@ TEST_F(AimTest, BoneSpaceEyesFollowTheHeadBoneAndEyeAxisOutOfRangeActsAsZero) {
     Eyes zero = EyePoints(ped, {0, 1, 0});
     EXPECT_EQ(BoneOffsetCalls(), 4) << "P1, P2, front and centre";
     // Head bone at (3, 4.03, 1.62); offsets (side, forward, up) on the bone's (x, y, z).
-    ExpectNear(zero.first, {3 + 0.035f, 4.03f + 0.13f, 1.62f - 0.03f}, "P1: side +S");
-    ExpectNear(zero.second, {3 - 0.035f, 4.03f + 0.13f, 1.62f - 0.03f}, "P2: side -S");
-    ExpectNear(zero.dir, {0, 1, 0}, "front minus centre, normalised");
+    ExpectNear(zero.first, {3 + 0.035f, 4.03f + 0.13f, 1.62f - 0.03f}, 1e-4f, "P1: side +S");
+    ExpectNear(zero.second, {3 - 0.035f, 4.03f + 0.13f, 1.62f - 0.03f}, 1e-4f, "P2: side -S");
+    ExpectNear(zero.dir, {0, 1, 0}, 1e-4f, "front minus centre, normalised");
     for (int axis : {7, -1, 2147483647, -2147483647 - 1}) {
         PG(EyeAxis) = axis;
         Eyes e = EyePoints(ped, {0, 1, 0});
-        ExpectNear(e.first, zero.first, "same as EyeAxis 0");
-        ExpectNear(e.second, zero.second, "same as EyeAxis 0");
+        ExpectNear(e.first, zero.first, 1e-4f, "same as EyeAxis 0");
+        ExpectNear(e.second, zero.second, 1e-4f, "same as EyeAxis 0");
         EXPECT_EQ(PG(gHeadBoneId), 57278) << axis;
     }
 }
@@ -124,7 +115,7 @@ TEST_F(AimTest, FacingMissingUsesTheFlattenedHint) {
     int wagon = sim::W().AddWagon({0, 5, 0});
     sim::W().Find(wagon)->exists = false; // the facing native answers zero
     Eyes e = EyePoints(wagon, {3, 4, 7});
-    ExpectNear(e.dir, {0.6f, 0.8f, 0}, "hint flattened and normalised");
+    ExpectNear(e.dir, {0.6f, 0.8f, 0}, 1e-4f, "hint flattened and normalised");
 }
 
 // ---- Aim point and probe -------------------------------------------------------------------------
@@ -145,9 +136,9 @@ TEST_F(AimTest, CamAimPointSkipsAHitWithinATenthOfAMetreOfItsStart) {
         V3 p = CamAimPoint(1, {0, 1, 0}, 45.0f, ent);
         EXPECT_EQ(ent, 0) << r.name;
         if (r.counted)
-            ExpectNear(p, {0, r.wallY, 1}, r.name);
+            ExpectNear(p, {0, r.wallY, 1}, 1e-4f, r.name);
         else
-            ExpectNear(p, {0, 41, 1}, r.name); // the far end: 45 m from the camera
+            ExpectNear(p, {0, 41, 1}, 1e-4f, r.name); // the far end: 45 m from the camera
     }
     // A ped on the ray is the struck entity; the probe ignores the given ped.
     sim::W().boxes.clear();
@@ -171,7 +162,7 @@ TEST_F(AimTest, BeamHitFindsTerrainWagonsAndPedsAndLeavesOutputsOnAMiss) {
     int ent = 42;
     EXPECT_TRUE(BeamHit({0, 0, 5}, {0, 0, -5}, 1, pos, ent)) << "straight down into the ground";
     EXPECT_EQ(ent, 0) << "terrain is no entity";
-    ExpectNear(pos, {0, 0, 0}, "on the ground");
+    ExpectNear(pos, {0, 0, 0}, 1e-4f, "on the ground");
     int wagon = sim::W().AddWagon({0, 20, 0});
     EXPECT_TRUE(BeamHit({0, 10, 1}, {0, 30, 1}, 1, pos, ent));
     EXPECT_EQ(ent, wagon);
@@ -179,7 +170,7 @@ TEST_F(AimTest, BeamHitFindsTerrainWagonsAndPedsAndLeavesOutputsOnAMiss) {
     pos = {9, 9, 9};
     ent = 42;
     EXPECT_FALSE(BeamHit({0, 0, 5}, {0, 10, 5}, 1, pos, ent)) << "through the air";
-    ExpectNear(pos, {9, 9, 9}, "untouched");
+    ExpectNear(pos, {9, 9, 9}, 1e-4f, "untouched");
     EXPECT_EQ(ent, 42);
 }
 

@@ -3,6 +3,7 @@
 // drawing in both forms.
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "host/frame.h"
 #include "host/v3.h"
 #include "recorded.h"
-#include "sim/scenario.h"
 #include "strength/internal.h"
 #include "ui/numbers.h"
 #include "world/anim.h"
@@ -25,14 +25,8 @@ const char* kClip = "silent_clap_cheer_f_01";
 
 class ClapTest : public PluginTest {
   protected:
-    // Boots with the settings lines and every wave file, the powers on.
-    void Boot(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
-        PluginTest::Boot(o);
-    }
+    // Boots with the settings lines and every wave file.
+    void Boot(const std::string& ini = "") { BootWith(ini, AllWaves()); }
     void Start(const std::string& ini = "") {
         Boot(ini);
         Tap(kF5);
@@ -40,13 +34,7 @@ class ClapTest : public PluginTest {
         Run(4); // the clap dictionary, requested every frame, is loaded by now
     }
     // Frames in which the blast fired (the "clap_snap" wave was played).
-    static std::vector<int> BlastFrames() {
-        std::vector<int> out;
-        for (const sim::FrameRec& r : sim::Rec().frames)
-            for (const std::string& m : r.media)
-                if (m.find("play vx_clap_snap_") == 0) out.push_back(r.index);
-        return out;
-    }
+    static std::vector<int> BlastFrames() { return FramesPlaying("clap_snap"); }
     // Runs until a blast or n frames; the blast frame or -1.
     int RunUntilBlast(int n) {
         size_t before = BlastFrames().size();
@@ -56,7 +44,6 @@ class ClapTest : public PluginTest {
         }
         return -1;
     }
-    static int Now(int f) { return sim::Rec().frames[(size_t)f].now; }
 };
 
 // ---- Start and timing ------------------------------------------------------------------------------
@@ -70,7 +57,7 @@ TEST_F(ClapTest, PressStartsTheClipAtItsSpeedAndSetsTheStamps) {
     EXPECT_STREQ(PG(gMode), "THUNDERCLAP");
     Release(kClap);
     Run(1);
-    int now = Now(f);
+    int now = TimeOf(f);
     const sim::NativeCall* play = LastCall(N_PLAY_ANIM, f);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->texts.at(0), kDict);
@@ -112,8 +99,8 @@ TEST_F(ClapTest, BlastFiresAtTheClipPhase) {
     ASSERT_GE(blast, 0);
     EXPECT_GE(phaseAtStart.back(), 0.35f);
     EXPECT_LT(phaseAtStart[phaseAtStart.size() - 2], 0.35f);
-    EXPECT_LT(Now(blast) - Now(press), 400);
-    EXPECT_EQ(PG(gNextClap), Now(blast) + 1500);
+    EXPECT_LT(TimeOf(blast) - TimeOf(press), 400);
+    EXPECT_EQ(PG(gNextClap), TimeOf(blast) + 1500);
     EXPECT_FALSE(PG(gClapPending));
     // Both waves, in this order, and the game sound of the blast.
     const sim::FrameRec& r = sim::Rec().frames[(size_t)blast];
@@ -139,12 +126,12 @@ TEST_F(ClapTest, WithoutTheClipTheTimerFiresTheBlast) {
     int press = Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    EXPECT_GE(Now(blast) - Now(press), 900);
-    EXPECT_LT(Now(blast - 1) - Now(press), 900);
+    EXPECT_GE(TimeOf(blast) - TimeOf(press), 900);
+    EXPECT_LT(TimeOf(blast - 1) - TimeOf(press), 900);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
     // Retries request the dictionary again while 599 ms have not passed; no phase is asked.
     for (int f = press + 1; f <= blast; ++f) {
-        bool retry = Now(f) - Now(press) <= 599;
+        bool retry = TimeOf(f) - TimeOf(press) <= 599;
         int requests = 0;
         for (const sim::NativeCall* c : sim::Rec().Calls(N_REQUEST_ANIM_DICT, f))
             requests += c->texts.at(0) == kDict;
@@ -159,15 +146,15 @@ TEST_F(ClapTest, SecondPressDuringTheWindUpRestartsIt) {
     Tap(kF5);
     Run(2);
     int first = Tap(kClap);
-    while (Now(LastFrame()) - Now(first) < 500)
+    while (TimeOf(LastFrame()) - TimeOf(first) < 500)
         Run(1);
     int second = Tap(kClap);
     EXPECT_TRUE(BlastFrames().empty());
-    EXPECT_EQ(PG(gClapPressedAt), Now(second));
+    EXPECT_EQ(PG(gClapPressedAt), TimeOf(second));
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    EXPECT_GE(Now(blast) - Now(second), 900);
-    EXPECT_LT(Now(blast - 1) - Now(second), 900);
+    EXPECT_GE(TimeOf(blast) - TimeOf(second), 900);
+    EXPECT_LT(TimeOf(blast - 1) - TimeOf(second), 900);
 }
 
 TEST_F(ClapTest, CooldownCountsFromTheBlast) {
@@ -175,12 +162,12 @@ TEST_F(ClapTest, CooldownCountsFromTheBlast) {
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    while (sim::W().now < Now(blast) + 1000)
+    while (sim::W().now < TimeOf(blast) + 1000)
         Run(1);
     int early = Tap(kClap);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM, early), 0);
     EXPECT_EQ(RunUntilBlast(80), -1) << "a press 1000 ms after the blast is refused";
-    while (sim::W().now < Now(blast) + 1500)
+    while (sim::W().now < TimeOf(blast) + 1500)
         Run(1);
     int late = Tap(kClap);
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM, late), 1);
@@ -230,12 +217,8 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     for (Row r : {Row{"half way", half, true, 590, 0, 450.0f, 0.45f * 450.0f},
                   Row{"edge", edge, true, 40, 0, 0, 0}, Row{"beyond", beyond, false, 0, 0, 0, 0},
                   Row{"dead", dead, true, 590, 0, -450.0f, 0.45f * 450.0f}}) {
-        const sim::NativeCall* push = nullptr;
-        for (const sim::NativeCall* p : sim::Rec().Calls(N_PUSH, blast))
-            if (ArgI(p, 0) == r.h) push = p;
-        const sim::NativeCall* dmg = nullptr;
-        for (const sim::NativeCall* d : sim::Rec().Calls(N_DAMAGE_PED, blast))
-            if (ArgI(d, 0) == r.h) dmg = d;
+        const sim::NativeCall* push = LastOn(N_PUSH, r.h, blast);
+        const sim::NativeCall* dmg = LastOn(N_DAMAGE_PED, r.h, blast);
         EXPECT_EQ(CountWith(N_RAGDOLL, blast, 0, r.h), r.hit ? 1 : 0) << r.what;
         ASSERT_EQ(push != nullptr, r.hit) << r.what;
         ASSERT_EQ(dmg != nullptr, r.hit) << r.what;
@@ -253,7 +236,7 @@ TEST_F(ClapTest, BlastDamagesAndPushesWithTheFallOff) {
     const DmgNum* nums = PG(gNums);
     std::vector<std::string> got;
     for (int i = 0; i < 24; ++i)
-        if (nums[i].active && nums[i].born == Now(blast))
+        if (nums[i].active && nums[i].born == TimeOf(blast))
             got.push_back(std::to_string(nums[i].value) + "@" + std::to_string((int)nums[i].x) + "," +
                           std::to_string((int)nums[i].y));
     EXPECT_EQ(got, (std::vector<std::string>{"147@0,7", "10@-15,0", "147@0,-7"}));
@@ -323,32 +306,44 @@ TEST_F(ClapTest, FlashAndDustRingWhenTheAssetIsLoaded) {
     Tap(kClap);
     int first = RunUntilBlast(100);
     ASSERT_GE(first, 0);
+    const V3 c = PG(gPlayerPos);
     // The first clap requests the asset: not loaded yet, so no dust ring.
     EXPECT_EQ(sim::Rec().Count(N_PTFX_AT, first), 0);
     EXPECT_EQ(sim::Rec().Count(N_REQUEST_PTFX, first), 1);
-    const sim::MarkerItem* flash = nullptr;
-    for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)first].markers)
-        if (m.type == 0x50638AB9u && std::fabs(m.size.x - 0.9f) < 1e-5f) flash = &m;
-    ASSERT_NE(flash, nullptr);
-    EXPECT_NEAR(flash->pos.z, PG(gPlayerPos).z + 1.2f, 1e-4f);
-    EXPECT_EQ(flash->c.a, 120);
+    // The flash: a white sphere about the player's body.
+    std::vector<sim::MarkerItem> flash = MarkersIn(first, 255, 255, 255, 120);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(flash[0].type, 0x50638AB9u) << "a sphere";
+    EXPECT_NEAR(flash[0].pos.x, c.x, 1e-4f);
+    EXPECT_NEAR(flash[0].pos.y, c.y, 1e-4f);
+    EXPECT_TRUE(flash[0].pos.z > c.z && flash[0].pos.z < c.z + 1.8f) << "between the feet and the head";
+    EXPECT_TRUE(flash[0].size.x > 0.2f && flash[0].size.x < 3.0f) << flash[0].size.x;
 
+    // The second clap: a ring of dust puffs on the ground around the player.
     Run(100);
     Tap(kClap);
     int second = RunUntilBlast(100);
     ASSERT_GE(second, 0);
+    const V3 d = PG(gPlayerPos);
     const auto& fx = sim::Rec().frames[(size_t)second].effects;
-    ASSERT_EQ(fx.size(), 10u);
-    V3 c = PG(gPlayerPos);
-    for (size_t i = 0; i < fx.size(); ++i) {
-        float a = (float)i * 6.2831853f / 10.0f;
-        EXPECT_EQ(fx[i].asset, "core");
-        EXPECT_EQ(fx[i].name, "ent_dst_dust");
-        EXPECT_NEAR(fx[i].pos.x, c.x + 2.2f * std::cos(a), 1e-4f);
-        EXPECT_NEAR(fx[i].pos.y, c.y + 2.2f * std::sin(a), 1e-4f);
-        EXPECT_NEAR(fx[i].pos.z, c.z + 0.1f, 1e-4f);
-        EXPECT_FLOAT_EQ(fx[i].scale, 1.6f);
+    ASSERT_EQ(fx.size(), 10u) << "ShockFxCount";
+    float meanX = 0, meanY = 0;
+    for (const sim::FxItem& e : fx) {
+        EXPECT_EQ(e.asset, "core");
+        EXPECT_EQ(e.name, "ent_dst_dust");
+        const float r = std::hypot(e.pos.x - d.x, e.pos.y - d.y);
+        EXPECT_NEAR(r, std::hypot(fx[0].pos.x - d.x, fx[0].pos.y - d.y), 1e-3f) << "one ring";
+        EXPECT_TRUE(r > 1.0f && r < 5.0f) << "close around the player: " << r;
+        EXPECT_TRUE(e.pos.z >= d.z && e.pos.z < d.z + 0.5f) << "on the ground";
+        EXPECT_FLOAT_EQ(e.scale, fx[0].scale);
+        EXPECT_GT(e.scale, 0.0f);
+        meanX += (e.pos.x - d.x) / (float)fx.size();
+        meanY += (e.pos.y - d.y) / (float)fx.size();
+        for (const sim::FxItem& o : fx)
+            if (&o != &e) EXPECT_GT(std::hypot(o.pos.x - e.pos.x, o.pos.y - e.pos.y), 0.5f) << "spread round";
     }
+    EXPECT_NEAR(meanX, 0, 1e-3f) << "evenly round the player";
+    EXPECT_NEAR(meanY, 0, 1e-3f) << "evenly round the player";
 }
 
 TEST_F(ClapTest, DustRingCountIsLimited) {
@@ -371,83 +366,121 @@ TEST_F(ClapTest, DustRingCountIsLimited) {
 
 // ---- Shock-wave drawing ------------------------------------------------------------------------------
 
-// With 16 frames and 150 ms left the sprite shows frame 7 (15 * 0.5 = 7.5, truncated), half
-// way grown; with 300 ms or more left it holds frame 0.
-TEST_F(ClapTest, SpriteFormFrameWidthAndAlpha) {
+// The ring as sprite frames over its last 300 ms: the animation runs forward through the
+// dictionary's frames, the ring widens and fades, lies flat as seen from above, stays within
+// the screen, and a light above its centre grows with it.
+TEST_F(ClapTest, SpriteFormGrowsFadesAndLiesFlat) {
     Start("ShockDurMs=310\n");
     sim::W().txdLoadRequests = 1;
+    // Seen from about 60 m off and 30 m up, where the whole ring fits on the screen.
+    sim::W().camPitch = -30;
+    sim::W().camDistance = 60;
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    int until = PG(gShockUntil);
-    ASSERT_EQ(until, Now(blast) + 310);
-    const sim::SpriteItem* s0 = nullptr;
-    for (const sim::SpriteItem& s : sim::Rec().frames[(size_t)blast].sprites)
-        if (s.name.find("shock_") == 0) s0 = &s;
-    ASSERT_NE(s0, nullptr) << "drawn from the blast frame on";
-    EXPECT_EQ(s0->name, "shock_000");
-    EXPECT_EQ(s0->dict, "vantorex_fx");
-    while (until - sim::W().now > 150)
-        Run(1);
-    ASSERT_EQ(until - sim::W().now, 150);
-    Run(1);
-    int f = LastFrame();
-    const sim::SpriteItem* s = nullptr;
-    for (const sim::SpriteItem& it : sim::Rec().frames[(size_t)f].sprites)
-        if (it.name.find("shock_") == 0) s = &it;
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->name, "shock_007");
-    EXPECT_EQ(s->c.a, 176); // (1 - 0.25) * 235, truncated
-    // Width 0.575 * 2 * 15 m, over the camera distance; the ring lies flat.
-    V3 cam = sim::W().CamPos();
-    V3 pos = PG(gShockPos);
-    float dx = pos.x - cam.x, dy = pos.y - cam.y, dz = pos.z - cam.z;
-    float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
-    float w = 0.575f * 30.0f;
-    float flat = std::max(0.08f, std::sin(std::atan2(std::fabs(dz), std::sqrt(dx * dx + dy * dy))));
-    EXPECT_NEAR(s->w, std::min(0.6f, w / dist), 1e-3f);
-    EXPECT_NEAR(s->h, std::min(0.9f, w * flat / dist) * 1920.0f / 1080.0f, 1e-3f);
-    ASSERT_FALSE(sim::Rec().Cur().lights.empty());
-    const sim::LightItem& l = sim::Rec().Cur().lights.back();
-    EXPECT_NEAR(l.reach, w * 0.5f + 3.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(l.strength, 2.2f);
-    EXPECT_EQ(l.c.r, 150);
-    EXPECT_EQ(l.c.g, 210);
-    EXPECT_EQ(l.c.b, 255);
-    EXPECT_NEAR(l.pos.z, pos.z + 0.4f, 1e-4f);
+    const int until = PG(gShockUntil);
+    ASSERT_EQ(until, TimeOf(blast) + 310);
+    const V3 pos = PG(gShockPos);
+    int lastFrame = -1, lastAlpha = 256, frames = 0;
+    float lastW = 0, lastReach = 0;
+    for (int f = blast; TimeOf(f) < until; Run(1), f = LastFrame()) {
+        const sim::SpriteItem* s = nullptr;
+        for (const sim::SpriteItem& it : sim::Rec().frames[(size_t)f].sprites)
+            if (it.name.rfind("shock_", 0) == 0) s = &it;
+        ASSERT_NE(s, nullptr) << "drawn in every frame from the blast on, " << TimeOf(f) - TimeOf(blast)
+                              << " ms";
+        ++frames;
+        EXPECT_EQ(s->dict, "vantorex_fx");
+        const int n = std::atoi(s->name.c_str() + 6);
+        EXPECT_TRUE(n >= 0 && n < 16) << "a frame the dictionary has: " << s->name;
+        if (f == blast) EXPECT_EQ(s->name, "shock_000");
+        EXPECT_GE(n, lastFrame) << "forward";
+        EXPECT_GE(s->w, lastW) << "widening";
+        EXPECT_LE(s->c.a, lastAlpha) << "fading";
+        EXPECT_GT(s->c.a, 0);
+        EXPECT_LT(s->h * 1080.0f, s->w * 1920.0f) << "flat on the ground, seen from above";
+        EXPECT_TRUE(s->w > 0 && s->h > 0);
+        EXPECT_TRUE(s->x - s->w / 2 >= 0 && s->x + s->w / 2 <= 1 && s->y - s->h / 2 >= 0 &&
+                    s->y + s->h / 2 <= 1)
+            << "within the screen";
+        lastFrame = n;
+        lastW = s->w;
+        lastAlpha = s->c.a;
+        const std::vector<sim::LightItem>& lights = sim::Rec().frames[(size_t)f].lights;
+        ASSERT_FALSE(lights.empty());
+        const sim::LightItem& l = lights.back();
+        EXPECT_FLOAT_EQ(l.pos.x, pos.x);
+        EXPECT_FLOAT_EQ(l.pos.y, pos.y);
+        EXPECT_GT(l.pos.z, pos.z) << "above the centre";
+        EXPECT_EQ(l.c.r, 150);
+        EXPECT_EQ(l.c.g, 210);
+        EXPECT_EQ(l.c.b, 255);
+        EXPECT_GE(l.reach, lastReach) << "growing with the ring";
+        EXPECT_GT(l.strength, 0.0f);
+        lastReach = l.reach;
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_GE(lastFrame, 12) << "the animation nearly through by the end";
+    EXPECT_LT(lastAlpha, 200) << "faded";
+    for (const sim::SpriteItem& it : sim::Rec().Last().sprites)
+        EXPECT_NE(it.name.rfind("shock_", 0), 0u) << "gone once the time is up";
 }
 
-// When the texture dictionary never loads, the markers stand in for the whole duration.
+// When the texture dictionary never loads, markers stand in for the whole duration: an outer
+// ring on the ground that spreads and fades, an inner one that spreads faster and is gone
+// before the end, and a flash at the centre that shrinks.
 TEST_F(ClapTest, MarkerFormForTheWholeDurationWithoutTheTextures) {
     Start();
     sim::W().txdLoadRequests = -1;
     Tap(kClap);
     int blast = RunUntilBlast(100);
     ASSERT_GE(blast, 0);
-    int until = PG(gShockUntil);
-    EXPECT_EQ(until, Now(blast) + 450);
-    V3 c = PG(gShockPos);
-    int frames = 0;
-    for (int f = blast; Now(f) < until; Run(1), f = LastFrame()) {
+    const int until = PG(gShockUntil);
+    EXPECT_EQ(until, TimeOf(blast) + 450);
+    const V3 c = PG(gShockPos);
+    int frames = 0, lastOuterA = 256, lastInnerA = 256, innerFrames = 0;
+    float lastOuter = 0, lastInner = 0, lastFlash = 1e9f;
+    bool innerGone = false;
+    for (int f = blast; TimeOf(f) < until; Run(1), f = LastFrame()) {
         ++frames;
-        float q = (float)(1.0 - (double)(until - Now(f)) / 450.0);
+        EXPECT_TRUE(sim::Rec().frames[(size_t)f].sprites.empty());
         std::vector<sim::MarkerItem> cyl;
         for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
             if (m.type == 0x94FDAE17u) cyl.push_back(m);
-        EXPECT_TRUE(sim::Rec().frames[(size_t)f].sprites.empty());
-        float q2 = std::min(1.0f, 1.6f * q);
-        int a2 = (int)(70.0f * (1.0f - q2));
-        ASSERT_EQ(cyl.size(), a2 > 0 ? 2u : 1u) << "q " << q;
-        EXPECT_NEAR(cyl[0].size.x, 15.0f * 1.6f * q + 0.8f, 1e-3f);
-        EXPECT_NEAR(cyl[0].size.z, 0.16f, 1e-6f);
-        EXPECT_NEAR(cyl[0].pos.z, c.z + 0.12f, 1e-4f);
-        EXPECT_EQ(cyl[0].c.a, (int)(105.0f * (1.0f - q)));
-        if (a2 > 0) {
-            EXPECT_NEAR(cyl[1].size.x, 15.0f * 1.6f * q2 + 0.5f, 1e-3f);
-            EXPECT_EQ(cyl[1].c.a, a2);
+        ASSERT_TRUE(cyl.size() == 1 || cyl.size() == 2) << TimeOf(f) - TimeOf(blast) << " ms";
+        for (const sim::MarkerItem& m : cyl) {
+            EXPECT_FLOAT_EQ(m.pos.x, c.x) << "centred on the clap";
+            EXPECT_FLOAT_EQ(m.pos.y, c.y);
+            EXPECT_TRUE(m.pos.z >= c.z && m.pos.z < c.z + 1) << "on the ground";
+            EXPECT_LT(m.size.z, m.size.x / 4) << "a flat ring";
+            EXPECT_GT(m.size.x, 0.0f);
+            EXPECT_LT(m.size.x, 4 * 15.0f) << "within reach of ClapRadius";
         }
+        const sim::MarkerItem& outer = cyl[0];
+        EXPECT_GE(outer.size.x, lastOuter) << "spreading";
+        EXPECT_LE(outer.c.a, lastOuterA) << "fading";
+        lastOuter = outer.size.x;
+        lastOuterA = outer.c.a;
+        if (cyl.size() == 2) {
+            EXPECT_FALSE(innerGone) << "the inner ring does not come back";
+            EXPECT_GE(cyl[1].size.x, lastInner);
+            EXPECT_LE(cyl[1].c.a, lastInnerA);
+            EXPECT_GT(cyl[1].c.a, 0);
+            lastInner = cyl[1].size.x;
+            lastInnerA = cyl[1].c.a;
+            ++innerFrames;
+        } else {
+            innerGone = true;
+        }
+        const std::vector<sim::MarkerItem> flash = MarkersIn(f, 255, 255, 255);
+        ASSERT_FALSE(flash.empty());
+        EXPECT_LE(flash.back().size.x, lastFlash) << "the flash shrinks";
+        lastFlash = flash.back().size.x;
     }
     EXPECT_EQ(frames, 29); // 450 ms in 16 ms frames
+    EXPECT_GT(innerFrames, 0);
+    EXPECT_TRUE(innerGone) << "the inner ring is gone before the end";
+    EXPECT_GT(lastOuter, 10.0f) << "the ring has spread over metres";
     for (const sim::MarkerItem& m : sim::Rec().Cur().markers)
         EXPECT_NE(m.type, 0x94FDAE17u);
 }

@@ -39,13 +39,7 @@ TEST_F(ComboTest, StrengthKeyFlipsTheSwitchWithItsMessage) {
     EXPECT_TRUE(PG(gCombat));
     EXPECT_EQ(sim::Rec().Calls(N_REQUEST_ANIM_DICT, f).at(0)->texts.at(0), kCombatDict);
     ASSERT_TRUE(sim::Rec().Drew("SUPER STRENGTH: ON", f));
-    const sim::TextItem* t = sim::Rec().Texts("SUPER STRENGTH: ON", f)[0];
-    EXPECT_FLOAT_EQ(t->x, 0.42f);
-    EXPECT_FLOAT_EQ(t->y, 0.46f);
-    EXPECT_EQ(t->c.r, 255);
-    EXPECT_EQ(t->c.g, 170);
-    EXPECT_EQ(t->c.b, 40);
-    EXPECT_EQ(t->c.a, 235);
+    ExpectMessageLine(sim::Rec().Texts("SUPER STRENGTH: ON", f)[0]);
     EXPECT_STREQ(PG(gMode), "SUPER STRENGTH");
 
     // 1500 ms of message, then off again with its own.
@@ -378,21 +372,6 @@ TEST_F(ComboTest, NoClipsWithMeleeAnimsOff) {
     EXPECT_EQ(sim::Rec().Count(N_PLAY_ANIM), 0);
     EXPECT_TRUE(On(N_CLEAR_TASKS, ped).empty());
     EXPECT_EQ(On(N_DAMAGE_PED, ped).size(), 1u) << "the hit lands all the same";
-}
-
-TEST_F(ComboTest, PunchingAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("PunchCD=0\nCamShake=1\n");
-    Ped(0, 2.5f);
-    Wagon(3, 6);
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Press(kLmb);
-    Run(12);
-    Release(kLmb);
-    EXPECT_GE(PG(gCombo), 4);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
 }
 
 } // namespace

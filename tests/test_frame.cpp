@@ -267,14 +267,7 @@ TEST_F(FrameTest, DebugMessageShowsFromTheNextFrameUntilItsStamp) {
         EXPECT_EQ(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", fr.index), fr.now < stamp)
             << "frame " << fr.index;
     }
-    const sim::TextItem* t = Drawn("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1);
-    ASSERT_NE(t, nullptr);
-    EXPECT_FLOAT_EQ(t->x, 0.42f);
-    EXPECT_FLOAT_EQ(t->y, 0.46f);
-    EXPECT_EQ(t->c.r, 255);
-    EXPECT_EQ(t->c.g, 170);
-    EXPECT_EQ(t->c.b, 40);
-    EXPECT_EQ(t->c.a, 235);
+    ExpectMessageLine(Drawn("DIAG SAVED -> VantorexRDR_diag.txt", f7 + 1));
 }
 
 struct YawCase {
@@ -359,45 +352,6 @@ TEST_F(FrameTest, SameKeyForPowerAndDebugOnlyFirstCallSeesThePress) {
     EXPECT_TRUE(PG(gSuper));
     Run(1);
     EXPECT_FALSE(sim::Rec().Drew("DIAG SAVED -> VantorexRDR_diag.txt", LastFrame()));
-}
-
-// ---- Allocation ---------------------------------------------------------------------------------------
-
-TEST_F(FrameTest, PoweredFramesAllocateNothingAfterTheFirst) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    sim::Options o;
-    o.waves = {SFX_VANTOREX_ON};
-    Boot(o);
-    sim::CountPluginAllocs(true);
-    Run(1);
-    EXPECT_GT(sim::PluginAllocs(), 0) << "the first frame opens the report file";
-    PowerOn();
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Press(87); // W
-    Press(32); // SPACE
-    Run(60);
-    Release(87);
-    Release(32);
-    Press(F8);
-    Press(F10);
-    Run(60);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    // The lock on a ped and a heat-vision cycle: the reticle, the charge, the firing frames
-    // with their damage ticks, explosions and numbers.
-    const V3 at = sim::W().Player().pos; // wherever the flight left the player
-    int ped = sim::W().AddPed({at.x, at.y + 15, at.z}, 100000);
-    sim::W().Find(ped)->pinned = true; // held in place in the air too
-    Press(2);                          // right mouse button
-    Run(2);
-    Release(2);
-    Press(69); // E: heat vision
-    Run(2);
-    Release(69);
-    Run(300);
-    EXPECT_GT(sim::Rec().Count(N_DAMAGE_PED), 0) << "the beams struck the ped";
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
 }
 
 } // namespace

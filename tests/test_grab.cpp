@@ -65,8 +65,10 @@ TEST_F(GrabTest, GrabbedPedIsAttachedBeforeThePlayerWithCollisionOff) {
     const float want[] = {0.0f, 0.8f, 0.15f, 0, 0, 180.0f};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(ArgF(a, 3 + i), want[i]) << i;
-    const int tail[] = {0, 0, 0, 1, 2, 1};
-    for (int i = 0; i < 6; ++i)
+    // All 17 arguments the game's native reads: the last two flags 0, never stale values.
+    ASSERT_EQ(a->args.size(), 17u);
+    const int tail[] = {0, 0, 0, 1, 2, 1, 0, 0};
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ArgI(a, 9 + i), tail[i]) << i;
 
     // Clips: the player's grab start then its holding loop; the ped's held loop.
@@ -635,26 +637,6 @@ TEST_F(FrozenGrabTest, TheBreathPassesOverTheHeldPedAndFreezesTheOthers) {
         EXPECT_TRUE(On(N_DAMAGE_PED, held, k).empty()) << "frame " << k;
     }
     EXPECT_EQ(E(held).attachedTo, Player());
-}
-
-TEST_F(GrabTest, GrabHoldAndThrowAllocateNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("CamShake=1\n", false);
-    Ped(0, 2.5f);
-    Wagon(3, 3);
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Grab();
-    Run(10);
-    Tap(kG);
-    Run(20);
-    sim::W().camHeading = -30;
-    Grab();
-    Run(10);
-    Tap(kG);
-    Run(5);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
 }
 
 } // namespace

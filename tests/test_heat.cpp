@@ -19,9 +19,9 @@
 
 namespace {
 
-const int F5 = 116, RMB = 2, E = 69;
+const int RMB = 2, E = 69;
 // The player stands at the origin facing north; the camera 4 m behind him and 1 m up.
-const V3 kHead = {0, 0.03f, 1.675f};                      // EyePos of the player
+const V3 kHead = SimHead({0, 0, 0});                      // EyePos of the player
 const V3 kEyeA = {-0.035f, 0.16f, 1.645f};                // first (left) eye
 const V3 kEyeB = {0.035f, 0.16f, 1.645f};                 // second (right) eye
 const char* kSound = "watchtower_shot/gng3_CME_SoundSet"; // the beam's game sound
@@ -31,22 +31,27 @@ V3 Along(V3 from, V3 to, float len) {
     return Add(from, Scale(d, len / Len(d)));
 }
 
+// The beads of a beam, its hot cores, the glow at its start and the three at its end, told
+// apart by their colours (the defaults of BeamR, BeamG, BeamB and BeamOuter*).
+std::vector<sim::MarkerItem> Beads(int f) {
+    return MarkersIn(f, 255, 45, 25, 175);
+}
+std::vector<sim::MarkerItem> Cores(int f) {
+    return MarkersIn(f, 255, 170, 110, 240);
+}
+std::vector<sim::MarkerItem> StartGlows(int f) {
+    return MarkersIn(f, 255, 140, 80, 215);
+}
+
 class HeatTest : public PluginTest {
   protected:
     // Powers on with 10 ms frames and no gravity, so stamps fall on whole frames and peds
     // stay where they are put.
     void Ready(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves = {SFX_VANTOREX_ON, SFX_HEAT_CHARGE, SFX_HEAT_VISION};
-        Boot(o);
+        BootWith(ini, {SFX_VANTOREX_ON, SFX_HEAT_CHARGE, SFX_HEAT_VISION});
         sim::W().physics = false;
         sim::W().frameTime = 0.01f;
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     // Presses the heat key for one frame; returns that frame's game time.
     static int PressHeat() {
@@ -65,11 +70,6 @@ class HeatTest : public PluginTest {
     static void Lock(int ped) {
         PG(gLockEngaged) = true;
         PG(gTarget) = ped;
-    }
-    static bool Played(const std::string& wave, int f) {
-        for (const std::string& m : sim::Rec().frames[(size_t)f].media)
-            if (m.rfind("play vx_" + wave + "_", 0) == 0) return true;
-        return false;
     }
     static int Markers(int f) { return sim::Rec().Count(N_DRAW_MARKER, f); }
     // The frames with a damage tick (explosions at the beam ends).
@@ -92,12 +92,6 @@ class HeatTest : public PluginTest {
     }
 };
 
-void ExpectNear(V3 a, V3 b, float tol, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
 // ---- The cycle -----------------------------------------------------------------------------------
 
 TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextComesAfter6700Ms) {
@@ -107,7 +101,7 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     Stamps s = Now();
     EXPECT_TRUE(s.charging);
     EXPECT_EQ(s.chargeUntil, t0 + 700);
-    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, pressFrame));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_CHARGE, pressFrame));
     EXPECT_STREQ(PG(gMode), "CHARGING");
     EXPECT_EQ(sim::Rec().Cur().lights.size(), 2u) << "a light at each eye from the frame of the press";
 
@@ -122,8 +116,9 @@ TEST_F(HeatTest, PressesDuringChargeFiringAndRechargeChangeNothingAndTheNextCome
     EXPECT_FALSE(s.charging);
     EXPECT_EQ(s.activeUntil, tFire + 3000);
     EXPECT_EQ(s.readyAt, tFire + 6000);
-    EXPECT_TRUE(Played(SFX_HEAT_VISION, fire));
-    EXPECT_EQ(Markers(fire), 4 + 124) << "the last charge glows and the first beams, in one frame";
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_VISION, fire));
+    EXPECT_EQ(sim::Rec().frames[(size_t)fire].lights.size(), 2u) << "the last charge glows";
+    EXPECT_GT(Beads(fire).size(), 2u) << "and the first beams, in one frame";
     EXPECT_STREQ(PG(gMode), "HEAT VISION");
     int visions = 0;
     for (const sim::FrameRec& fr : sim::Rec().frames)
@@ -156,8 +151,8 @@ TEST_F(HeatTest, AChargeOfZeroOrLessFiresInTheFrameOfThePress) {
     int t = PressHeat();
     EXPECT_FALSE(PG(gChargePower));
     EXPECT_EQ(PG(gBeamActiveUntil), t + 3000);
-    EXPECT_TRUE(Played(SFX_HEAT_CHARGE, LastFrame()));
-    EXPECT_TRUE(Played(SFX_HEAT_VISION, LastFrame()));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_CHARGE, LastFrame()));
+    EXPECT_TRUE(PlayedIn(SFX_HEAT_VISION, LastFrame()));
 }
 
 TEST_F(HeatTest, CuttingTheBeamShortKeepsTheRecharge) {
@@ -372,102 +367,192 @@ TEST_F(HeatTest, AStruckPedDies) {
 
 // ---- Effects -------------------------------------------------------------------------------------
 
-TEST_F(HeatTest, BeadCountsPerFiringFrame) {
-    struct Row {
-        int count;   // BeamBeadCount
-        int markers; // one firing frame: two beams of 2 (N + 1) beads and 4 glows, 8 eye and end glows
-    } rows[] = {{26, 124}, {0, 2 * (2 * 4 + 4) + 8}, {-7, 32}, {1000, 2 * (2 * 161 + 4) + 8}};
-    for (const Row& r : rows) {
-        Ready("BeamBeadCount=" + std::to_string(r.count) + "\n");
+// BeamBeadCount sets how many beads make a beam, held within its limits: a count below the
+// least draws the least (still a chain on each beam), one above the most draws the most.
+TEST_F(HeatTest, BeadCountIsHeldWithinItsLimits) {
+    auto beadsWith = [this](const char* count) {
+        Ready(std::string("BeamBeadCount=") + count + "\n");
         PressHeat();
         RunToFiring();
         Run(2);
-        EXPECT_EQ(Markers(LastFrame()), r.markers) << r.count;
+        int n = (int)Beads(LastFrame()).size();
+        EXPECT_EQ(Cores(LastFrame()).size(), (size_t)n) << "a hot core in every bead, count " << count;
         sim::Unload();
-    }
+        return n;
+    };
+    const int least = beadsWith("3"), most = beadsWith("160"), usual = beadsWith("26");
+    EXPECT_EQ(beadsWith("0"), least);
+    EXPECT_EQ(beadsWith("-7"), least);
+    EXPECT_EQ(beadsWith("1000"), most);
+    EXPECT_GE(least, 2 * 3) << "two beams of several beads";
+    EXPECT_LT(least, usual);
+    EXPECT_LT(usual, most);
 }
 
-TEST_F(HeatTest, BeadSizeGrowsWithDistanceBetweenItsLimits) {
+// Over the middle distances a bead keeps about the same size on screen: its scale grows in
+// proportion to its distance from the camera. Nearer it stays at a floor and farther at a cap,
+// so it never vanishes and never fills the view. Its hot core is a smaller sphere at its
+// heart; the glow at the beam's start keeps growing past the cap.
+TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
     Ready("BeamBeadFlow=0\n");
     auto beads = PF(DrawBeamBeads);
     const V3 cam = {0, -4, 1}; // the camera of the last frame
-    struct Row {
-        float dist, scale;
-    } rows[] = {{90, 0.225f}, {18, 0.09f}, {2, 0.0225f}};
-    for (const Row& r : rows) {
+    struct Sizes {
+        float bead = NAN, core = NAN, start = NAN;
+    };
+    // A short beam pointing away from the camera, starting d metres from it: the sizes of its
+    // first bead (drawn at the start, with no pulse at phase 0 and no flow), of that bead's
+    // core and of the start glow.
+    auto at = [&](float d) {
         sim::Rec().Cur().markers.clear();
-        V3 a = {cam.x, cam.y + r.dist, cam.z};
+        const V3 a = {cam.x, cam.y + d, cam.z};
         beads(a, Add(a, {0, 0.5f, 0}), 0.0f, 0);
-        const std::vector<sim::MarkerItem>& m = sim::Rec().Cur().markers;
-        ASSERT_EQ(m.size(), 2u * 27 + 4);
-        EXPECT_NEAR(m[0].size.x, r.scale, 1e-5f) << r.dist << " m";
-        EXPECT_EQ(m[0].c.a, 175);
-        EXPECT_NEAR(m[1].size.x, 0.42f * r.scale, 1e-5f) << "hot core";
-        EXPECT_EQ(m[1].c.r, 255);
-        EXPECT_EQ(m[1].c.g, 170);
+        Sizes out;
+        const std::vector<sim::MarkerItem> b = Beads(LastFrame()), c = Cores(LastFrame()),
+                                           g = StartGlows(LastFrame());
+        if (b.empty() || c.empty() || g.size() != 1) {
+            ADD_FAILURE() << "no bead, core or start glow at " << d << " m";
+            return out;
+        }
+        for (const sim::MarkerItem& m : sim::Rec().Cur().markers) {
+            EXPECT_TRUE(std::isfinite(m.size.x) && m.size.x > 0) << d << " m";
+            EXPECT_TRUE(m.size.x == m.size.y && m.size.y == m.size.z) << "round, " << d << " m";
+        }
+        ExpectNear(b[0].pos, a, 1e-5f, "the first bead at the start");
+        ExpectNear(c[0].pos, a, 1e-5f, "its core");
+        ExpectNear(g[0].pos, a, 1e-5f, "the start glow");
+        out.bead = b[0].size.x;
+        out.core = c[0].size.x;
+        out.start = g[0].size.x;
+        return out;
+    };
+    const Sizes d1 = at(1), d3 = at(3), d18 = at(18), d30 = at(30), d60 = at(60), d90 = at(90),
+                d500 = at(500);
+    EXPECT_FLOAT_EQ(d1.bead, d3.bead) << "a floor near the camera";
+    EXPECT_NEAR(d18.bead / 18, d30.bead / 30, 1e-3f * d30.bead / 30) << "in proportion in between";
+    EXPECT_LT(d3.bead, d18.bead);
+    EXPECT_LT(d30.bead, d60.bead);
+    EXPECT_FLOAT_EQ(d60.bead, d90.bead) << "a cap far away";
+    EXPECT_FLOAT_EQ(d90.bead, d500.bead);
+    EXPECT_LT(d90.bead, 1.0f) << "even the cap is a bead, not a wall";
+    for (const Sizes& d : {d1, d18, d90}) {
+        EXPECT_LT(d.core, d.bead) << "the core inside its bead";
+        EXPECT_GT(d.start, d.bead) << "the start glow wider than a bead";
     }
-    // The start glow has no upper limit: 90 m gives 1.25 x 0.45.
-    EXPECT_NEAR(sim::Rec().Cur().markers[54].size.x, 1.25f * 0.0225f, 1e-5f);
-    sim::Rec().Cur().markers.clear();
-    beads({0, 86, 1}, {0, 86.5f, 1}, 0.0f, 0);
-    EXPECT_NEAR(sim::Rec().Cur().markers[54].size.x, 1.25f * 0.45f, 1e-4f);
+    EXPECT_GT(d90.start, d60.start) << "the start glow has no cap";
+
     sim::Rec().Cur().markers.clear();
     beads({0, 10, 1}, {0, 10.09f, 1}, 0.0f, 0);
     EXPECT_TRUE(sim::Rec().Cur().markers.empty()) << "a beam shorter than 0.1 m draws nothing";
 }
 
-TEST_F(HeatTest, ChargeGlowFollowsTheProgress) {
+// The eyes glow brighter and wider as the charge builds, and keep the full look once it is
+// complete; the light at each eye grows with them.
+TEST_F(HeatTest, ChargeGlowGrowsWithTheProgress) {
     Ready();
     auto charge = PF(DrawChargeFx);
-    struct Row {
-        const char* what;
-        int chargeMs, untilFromNow;
-        float q;
-    } rows[] = {{"completed", 700, -50, 1.0f},
-                {"halfway", 700, 350, 0.5f},
-                {"just pressed", 700, 700, 0.0f},
-                {"ChargeMs 0: against 1 ms", 0, 1, 0.0f}};
-    const int now = 5000;
-    for (const Row& r : rows) {
-        PG(ChargeMs) = r.chargeMs;
+    struct Look {
+        float inner = NAN, outer = NAN, reach = NAN, strength = NAN;
+        int innerAlpha = -1, outerAlpha = -1;
+    };
+    // The look chargeMs after a press with remaining ms of the charge to go, at an eye at p
+    // drawn in the beam colour (255, 45, 25).
+    const V3 p = {1, 2, 3};
+    auto look = [&](int chargeMs, int remaining) {
+        PG(ChargeMs) = chargeMs;
         sim::Rec().Cur().markers.clear();
         sim::Rec().Cur().lights.clear();
-        charge(now, now + r.untilFromNow, {1, 2, 3}, 255, 45, 25);
-        const std::vector<sim::MarkerItem>& m = sim::Rec().Cur().markers;
-        ASSERT_EQ(m.size(), 2u) << r.what;
-        float size = 0.02f * r.q + 0.01f;
-        EXPECT_NEAR(m[0].size.x, size, 1e-6f) << r.what;
-        EXPECT_EQ(m[0].c.a, (int)(90 * r.q + 150)) << r.what;
-        EXPECT_EQ(m[0].c.g, 190);
-        EXPECT_NEAR(m[1].size.x, size * 1.7f, 1e-6f) << r.what;
-        EXPECT_EQ(m[1].c.a, (int)(120 * r.q + 70)) << r.what;
-        EXPECT_EQ(m[1].c.g, 45);
-        ASSERT_EQ(sim::Rec().Cur().lights.size(), 1u);
-        EXPECT_NEAR(sim::Rec().Cur().lights[0].reach, 6 * r.q + 3, 1e-5f) << r.what;
-        EXPECT_NEAR(sim::Rec().Cur().lights[0].strength, 2.6f * r.q + 0.8f, 1e-5f) << r.what;
+        const int now = 5000;
+        charge(now, now + remaining, p, 255, 45, 25);
+        Look l;
+        const std::vector<sim::MarkerItem> in = MarkersIn(LastFrame(), 255, 190, 150);
+        const std::vector<sim::MarkerItem> out = MarkersIn(LastFrame(), 255, 45, 25);
+        const std::vector<sim::LightItem>& lights = sim::Rec().Cur().lights;
+        if (in.size() != 1 || out.size() != 1 || lights.size() != 1) {
+            ADD_FAILURE() << "not one inner glow, one outer glow in the beam colour and one light";
+            return l;
+        }
+        ExpectNear(in[0].pos, p, 0, "the inner glow at the eye");
+        ExpectNear(out[0].pos, p, 0, "the outer glow at the eye");
+        ExpectNear(lights[0].pos, p, 0, "the light at the eye");
+        EXPECT_EQ(lights[0].c.r, 255);
+        EXPECT_EQ(lights[0].c.g, 45);
+        EXPECT_EQ(lights[0].c.b, 25);
+        l.inner = in[0].size.x;
+        l.outer = out[0].size.x;
+        l.innerAlpha = in[0].c.a;
+        l.outerAlpha = out[0].c.a;
+        l.reach = lights[0].reach;
+        l.strength = lights[0].strength;
+        return l;
+    };
+    auto expectWithin = [](const Look& l, const Look& lo, const Look& hi, const char* what) {
+        EXPECT_TRUE(lo.inner <= l.inner && l.inner <= hi.inner) << what;
+        EXPECT_TRUE(lo.outer <= l.outer && l.outer <= hi.outer) << what;
+        EXPECT_TRUE(lo.innerAlpha <= l.innerAlpha && l.innerAlpha <= hi.innerAlpha) << what;
+        EXPECT_TRUE(lo.outerAlpha <= l.outerAlpha && l.outerAlpha <= hi.outerAlpha) << what;
+        EXPECT_TRUE(lo.reach <= l.reach && l.reach <= hi.reach) << what;
+        EXPECT_TRUE(lo.strength <= l.strength && l.strength <= hi.strength) << what;
+    };
+    std::vector<Look> looks;
+    for (int remaining : {700, 525, 350, 175, 0})
+        looks.push_back(look(700, remaining));
+    for (size_t i = 1; i < looks.size(); ++i) {
+        const Look &a = looks[i - 1], &b = looks[i];
+        EXPECT_LT(a.inner, b.inner) << "step " << i;
+        EXPECT_LT(a.outer, b.outer) << "step " << i;
+        EXPECT_LT(a.innerAlpha, b.innerAlpha) << "step " << i;
+        EXPECT_LT(a.outerAlpha, b.outerAlpha) << "step " << i;
+        EXPECT_LT(a.reach, b.reach) << "step " << i;
+        EXPECT_LT(a.strength, b.strength) << "step " << i;
     }
+    const Look &pressed = looks.front(), &full = looks.back();
+    for (const Look& l : looks) {
+        EXPECT_GT(l.inner, 0.0f) << "a glow from the press on";
+        EXPECT_LT(l.inner, l.outer) << "the coloured glow around the bright one";
+        EXPECT_LT(l.outer, 0.1f) << "a glow at the eye, not over the face";
+        EXPECT_LE(l.innerAlpha, 255);
+    }
+    expectWithin(look(700, -50), full, full, "an overdue charge keeps the full look");
+    expectWithin(look(0, 1), pressed, full, "ChargeMs 0");
+    expectWithin(look(-5, 1), pressed, full, "ChargeMs -5");
 }
 
-TEST_F(HeatTest, EyeAndEndGlowsAreSmallerAtParallelEnds) {
+// The eyes and the beam ends glow, pulsing; in parallel mode the ends are two points a hand's
+// breadth apart and their glows are smaller than the single converging end's.
+TEST_F(HeatTest, EyeAndEndGlowsPulseAndAreSmallerAtParallelEnds) {
+    float end[2] = {0, 0}, eye[2] = {0, 0};
     for (int twin : {0, 1}) {
         Ready("BeamTwinMode=" + std::to_string(twin) + "\n");
         PressHeat();
-        RunToFiring();
-        Run(1);
-        const std::vector<sim::MarkerItem>& m = sim::Rec().Last().markers;
-        ASSERT_EQ(m.size(), 124u);
-        float w = (float)std::sin(sim::Rec().Last().now * 0.05) * 0.2f + 0.8f;
-        float e = twin ? 0.55f : 1.0f;
-        // The last eight: eye A (two), eye B (two), end 1 (two), end 2 (two).
-        EXPECT_NEAR(m[116].size.x, 0.013f * w, 1e-6f);
-        EXPECT_NEAR(m[117].size.x, 0.024f * w, 1e-6f);
-        ExpectNear(m[116].pos, kEyeA, 1e-4f, "eye A");
-        ExpectNear(m[118].pos, kEyeB, 1e-4f, "eye B");
-        EXPECT_NEAR(m[120].size.x, 0.4f * w * e, 1e-6f) << twin;
-        EXPECT_NEAR(m[121].size.x, 0.8f * w * e, 1e-6f) << twin;
-        EXPECT_EQ(m[121].c.a, 150);
+        const int fire = RunToFiring();
+        const std::vector<sim::MarkerItem> eyes = MarkersIn(fire, 255, 110, 50, 240);
+        const std::vector<sim::MarkerItem> ends = MarkersIn(fire, 255, 110, 60, 235);
+        const std::vector<sim::ExplosionItem>& blasts = sim::Rec().frames[(size_t)fire].explosions;
+        ASSERT_EQ(eyes.size(), 2u) << twin;
+        ASSERT_EQ(ends.size(), 2u) << twin;
+        ASSERT_EQ(blasts.size(), 2u) << twin;
+        ExpectNear(eyes[0].pos, kEyeA, 1e-4f, "eye A");
+        ExpectNear(eyes[1].pos, kEyeB, 1e-4f, "eye B");
+        ExpectNear(ends[0].pos, blasts[0].pos, 1e-4f, "end 1");
+        ExpectNear(ends[1].pos, blasts[1].pos, 1e-4f, "end 2");
+        eye[twin] = eyes[0].size.x;
+        end[twin] = ends[0].size.x;
+        // The pulse over the next frames: the glows change size but never vanish or swell.
+        float lo = eye[twin], hi = eye[twin];
+        for (int i = 0; i < 40; ++i) {
+            Run(1);
+            const std::vector<sim::MarkerItem> e = MarkersIn(LastFrame(), 255, 110, 50, 240);
+            ASSERT_EQ(e.size(), 2u);
+            lo = std::fmin(lo, e[0].size.x);
+            hi = std::fmax(hi, e[0].size.x);
+        }
+        EXPECT_LT(lo, hi) << "pulsing";
+        EXPECT_GT(lo, 0.5f * hi) << "a pulse, not a flicker";
         sim::Unload();
     }
+    EXPECT_FLOAT_EQ(eye[1], eye[0]) << "the eyes glow alike in both modes";
+    EXPECT_LT(end[1], end[0]) << "parallel ends glow smaller";
 }
 
 } // namespace

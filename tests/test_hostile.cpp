@@ -1,7 +1,7 @@
-// A hostile host: native results, ped counts and screen outputs replaced at random by NaN,
-// infinities, the ends of the int range and random bits, with settings at their extremes and
-// keys pressed at random. The plugin must neither fault, hang nor (under the sanitizers) hit
-// undefined behaviour, and no float it sends to a native may be NaN or infinite.
+// A hostile host: native results, ped counts, screen outputs and the game controller's state
+// replaced at random by NaN, infinities, the ends of the int range and random bits, with
+// settings at their extremes and keys pressed at random. The plugin must neither fault, hang nor (under the
+// sanitizers) hit undefined behaviour, and no float it sends to a native may be NaN or infinite.
 
 #include <cmath>
 
@@ -39,7 +39,9 @@ const char* kExtremeIni =
     "SlamImpactMs=-2147483648\nGrabSlamDamage=-2147483648\nSlamExplosionType=2147483647\n"
     "ClapRadius=3.4e38\nClapForce=-3.4e38\nClapDamage=2147483647\nClapCD=-2147483648\n"
     "ClapWindupMs=2147483647\nClapAnimMs=2147483647\nClapAnimSpeed=3.4e38\nClapBlastPhase=-3.4e38\n"
-    "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n";
+    "ShockFxCount=2147483647\nShockDurMs=2147483647\nShockFrames=-2147483648\n"
+    // the game controller, whose answers the host spoils too
+    "PadEnabled=1\nPadModifier=PAD_A\n";
 
 // Keys the plugin reads: power, flight, boost, descend, W A S D, the debug keys, the lock
 // (right mouse button), heat vision (E) and the target cycle (T); strength, grab and the attack
@@ -99,14 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Hostile,
                                            HostileCase{"seed 99991, extreme settings", 99991u, true}),
                          VX_CASE_NAMES);
 
-// The check above finds a native's float arguments through one table: every native the
-// plugin calls has a row in it, and no row marks an argument the native lacks.
-TEST(FloatArguments, EveryNativeHasARowWithinItsArguments) {
-    for (uint64_t h : sim::NativesWithoutFloatRow())
-        ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
-                      << ") has no row in the float-argument table (sim/float_args.cpp)";
-    for (uint64_t h : sim::FloatRowsBeyondArgc())
-        ADD_FAILURE() << sim::NativeName(h) << ": its row marks an argument beyond its argument count";
+// The check above finds a native's float arguments through its row (host/natives.inc): every
+// native the simulated host answers has one, so that no float escapes it.
+TEST(FloatArguments, EveryNativeTheHostAnswersHasARow) {
+    for (uint64_t h : sim::RegisteredNatives())
+        if (!FindNativeRow(h))
+            ADD_FAILURE() << sim::NativeName(h) << " (" << std::hex << h << std::dec
+                          << ") has no row in host/natives.inc";
 }
 
 TEST(FloatArguments, TheCheckFindsEveryNonFiniteFloatArgumentAndOnlyThose) {

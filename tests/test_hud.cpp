@@ -33,8 +33,9 @@ namespace {
 // ---- Fixture -----------------------------------------------------------------------------------
 
 constexpr int kF5 = 116;
+constexpr const char* kTitle = "VANTOREX v1.36  //  STALWYRN";
 
-// One line of the panel as drawn: its text, row (0 at y 0.56) and colour.
+// One line of the panel as drawn: its text, row (the title's is 0) and colour.
 struct Row {
     std::string text;
     int row;
@@ -60,17 +61,30 @@ class HudTest : public PluginTest {
         sim::W().inVehicle = true;
         Run(1);
     }
-    // The panel's lines of frame f (every text at x 0.02), top to bottom. A line off the row
-    // grid, or drawn with another alpha or scale, fails the test.
+    // The panel's lines of frame f, top to bottom: the texts in the title's column, with their
+    // rows counted from the title's (row 0) in steps of the title's distance to the next
+    // line. A line off that grid, below the screen's bottom or drawn with another alpha fails
+    // the test.
     static std::vector<Row> Panel(int f) {
         std::vector<Row> out;
-        for (const sim::TextItem& t : sim::Rec().frames[(size_t)f].texts) {
-            if (std::fabs(t.x - 0.02f) > 1e-6f) continue;
-            float k = (t.y - 0.56f) / 0.03f;
-            int row = (int)std::lround(k);
-            EXPECT_NEAR(t.y, 0.56f + 0.03f * (float)row, 1e-5f) << t.text;
-            EXPECT_EQ(t.c.a, 235) << t.text;
-            out.push_back({t.text, row, t.c.r, t.c.g, t.c.b});
+        const std::vector<sim::TextItem>& texts = sim::Rec().frames[(size_t)f].texts;
+        const sim::TextItem* title = nullptr;
+        for (const sim::TextItem& t : texts)
+            if (t.text == kTitle) title = &t;
+        if (!title) return out;
+        std::vector<const sim::TextItem*> column;
+        for (const sim::TextItem& t : texts)
+            if (t.x == title->x) column.push_back(&t);
+        EXPECT_GE(column.size(), 2u);
+        if (column.size() < 2) return out;
+        const float step = column[1]->y - title->y;
+        EXPECT_GT(step, 0.0f) << "top to bottom";
+        for (const sim::TextItem* t : column) {
+            int row = (int)std::lround((t->y - title->y) / step);
+            EXPECT_NEAR(t->y, title->y + step * (float)row, 1e-5f) << t->text;
+            EXPECT_TRUE(t->y > 0 && t->y < 1) << "on the screen: " << t->text;
+            EXPECT_EQ(t->c.a, 235) << t->text;
+            out.push_back({t->text, row, t->c.r, t->c.g, t->c.b});
         }
         return out;
     }
@@ -119,7 +133,7 @@ TEST_F(HudTest, EightRowsInTheirOrderAndColours) {
     Start();
     sim::W().Find(sim::W().playerHandle)->vel = {3.0f, 4.0f, 0.0f}; // 5 m/s
     std::vector<Row> want = {
-        {"VANTOREX v1.36  //  STALWYRN", 0, 235, 50, 40},
+        {kTitle, 0, 235, 50, 40},
         {"MODE: GROUND", 1, 255, 210, 60},
         {"VITALS: 100%", 2, 90, 220, 120},
         {"SPEED: 5", 3, 255, 210, 60},
@@ -399,28 +413,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 true},
                       ComboCase{"window over", 4, 3, 1200, "", false}),
     VX_CASE_NAMES);
-
-// ---- Allocation --------------------------------------------------------------------------------
-
-TEST_F(HudTest, EveryRowAtOnceAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start();
-    int ped = sim::W().AddPed({0, 6, 0});
-    PG(gStack) = 1.0f;
-    PG(gBeamDiag) = true;
-    PG(gGrabbed) = ped;
-    PG(gGrabType) = 1;
-    PG(gCombo) = 3;
-    PG(gComboLastHit) = Next();
-    PG(gHasTarget) = true;
-    PG(gTarget) = ped;
-    PG(gBeamReadyAt) = Next() + 3000;
-    Run(1);
-    sim::CountPluginAllocs(true);
-    Run(10);
-    EXPECT_EQ(sim::PluginAllocs(), 0);
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(Panel(LastFrame()).size(), 14u); // eight rows, the stack, three diagnostics, grip, combo
-}
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "config/inierrors.h"
 #include "config/keys.h"
+#include "host/frame.h"
 #include "ini_cases.h"
 #include "initool.h"
 
@@ -219,6 +222,31 @@ TEST_P(CheckTest, ProblemLinesGiveTheirFindings) {
     EXPECT_EQ(r.warnings, (int)c.want.size() - errors);
 }
 
+// The lines not understood are the lines with an error of their reading, each once; two
+// actions on one key are no such error. The plugin counts the same lines by the shared rule
+// when it reads the file again from its buffer.
+TEST_P(CheckTest, LinesNotUnderstoodAreTheErrorLinesAndThePluginCountsTheSame) {
+    const CheckCase& c = GetParam();
+    IniReport r = Check(c.ini);
+    std::set<int> lines;
+    for (const Want& w : c.want) {
+        bool clash = w.text.find("are both on") != std::string::npos ||
+                     w.text.find("which is fixed to") != std::string::npos ||
+                     w.text.find("the pad modifier") != std::string::npos;
+        if (w.severity == E && !clash) lines.insert(w.line);
+    }
+    EXPECT_EQ(r.linesNotUnderstood, (int)lines.size());
+
+    ResetSettings();
+    IniBytes b;
+    b.data = c.ini.data();
+    b.size = c.ini.size();
+    IniErrorCount count;
+    LoadSettings(b, CountIniErrors, &count);
+    CountIniTailError(ReadIniTail(b), &count);
+    EXPECT_EQ(count.lines, r.linesNotUnderstood);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, CheckTest, ::testing::ValuesIn(CheckCases()),
                          [](const ::testing::TestParamInfo<CheckCase>& i) {
                              std::string n;
@@ -299,6 +327,40 @@ TEST(KeyList, ShowsEveryKeyInEffectAndTheFixedAndDebugKeys) {
         << out;
     for (const char* k : {"  W ", "  A ", "  S ", "  D ", "  F8 ", "  F10 ", "  F11 "})
         EXPECT_NE(out.find(k), std::string::npos) << k;
+}
+
+TEST(KeyList, ShowsThePadBindingsWithTheModifierAndWhetherThePadIsOn) {
+    ResetSettings();
+    KEY_PAD_XRAY = VK_PAD_Y;
+    KEY_PAD_CLAP = VK_PAD_BACK;
+    FILE* f = tmpfile();
+    WriteKeyList(f, nullptr);
+    std::string out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "Game controller, PadEnabled=0 (off: write PadEnabled=1 to play with it). Hold "
+                             "PAD_LB [PadModifier] and press:"))
+        << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_START     powers on and off  [PadSuit]")) << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_Y         x-ray vision on and off  [PadXray]")) << out;
+    EXPECT_TRUE(HasLine(out, "  PAD_LB+PAD_BACK      thunderclap  [PadThunderclap]")) << out;
+    EXPECT_TRUE(HasLine(out,
+                        "  PAD_LB+PAD_RS        lock on to the nearest target, or let go (the right mouse "
+                        "button's lock)  [PadLock]"))
+        << out;
+    EXPECT_EQ(out.find("[PadModifier]\n"), std::string::npos) << "the modifier is no action";
+    EXPECT_EQ(out.find("PAD_START            "), std::string::npos) << "no pad binding among the keyboard's";
+    PadEnabled = true;
+    KEY_PAD_MOD = VK_PAD_RB;
+    f = tmpfile();
+    WriteKeyList(f, nullptr);
+    out = ReadAll(f);
+    fclose(f);
+    EXPECT_TRUE(HasLine(out, "Game controller, PadEnabled=1 (on). Hold PAD_RB [PadModifier] and press:"))
+        << out;
+    EXPECT_TRUE(HasLine(out,
+                        "  PAD_RB+PAD_A         take off and ascend; a double tap while flying drops you  "
+                        "[PadFly]"))
+        << out;
 }
 
 // ---- Command line --------------------------------------------------------------------------

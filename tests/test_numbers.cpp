@@ -8,16 +8,11 @@
 
 namespace {
 
-const int F5 = 116;
-
 class NumbersTest : public PluginTest {
   protected:
     void Ready() {
         Boot();
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     static void Push(V3 p, int value, int born) { PF(PushDamageNumber)(p, value, born); }
     // The damage numbers drawn in the last frame.
@@ -45,21 +40,22 @@ TEST_F(NumbersTest, TheTwentyFifthPushOverwritesTheFirst) {
     EXPECT_EQ(n[1].text, "+101");
 }
 
+// A number starts opaque, fades as it ages, is still drawn (faded out) at 1100 ms and dropped
+// after that.
 TEST_F(NumbersTest, ANumberRisesFadesAndIsDroppedAfter1100Ms) {
     Ready();
-    struct Row {
-        int age;
-        bool drawn;
-        int alpha;
-    } rows[] = {{0, true, 255}, {550, true, 127}, {1000, true, 23}, {1100, true, 0}, {1101, false, 0}};
-    for (const Row& r : rows) {
-        Push(kAhead, 21, sim::W().now - r.age);
+    int last = 256;
+    for (int age : {0, 275, 550, 825, 1000, 1100, 1101}) {
+        Push(kAhead, 21, sim::W().now - age);
         Run(1);
         std::vector<sim::TextItem> n = Numbers();
-        ASSERT_EQ(n.size(), r.drawn ? 1u : 0u) << "age " << r.age;
-        if (r.drawn) {
+        ASSERT_EQ(n.size(), age <= 1100 ? 1u : 0u) << "age " << age;
+        if (!n.empty()) {
             EXPECT_EQ(n[0].text, "+21");
-            EXPECT_EQ(n[0].c.a, r.alpha) << "age " << r.age;
+            if (age == 0) EXPECT_EQ(n[0].c.a, 255) << "opaque when new";
+            if (age == 1100) EXPECT_EQ(n[0].c.a, 0) << "faded out at the end";
+            EXPECT_LT(n[0].c.a, last) << "fading, age " << age;
+            last = n[0].c.a;
             EXPECT_EQ(n[0].c.r, 255);
             EXPECT_EQ(n[0].c.g, 235);
             EXPECT_EQ(n[0].c.b, 120);

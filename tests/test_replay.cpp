@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "recorded.h"
 #include "sim/replay.h"
 #include "sim/scene.h"
 
@@ -27,13 +28,6 @@ std::string Data(const std::string& page) {
     if (at == std::string::npos) return "";
     size_t b = page.find('>', at) + 1, e = page.rfind("</script>");
     return e == std::string::npos || e < b ? "" : page.substr(b, e - b);
-}
-
-int Count(const std::string& s, const std::string& what) {
-    int n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // ---- World sample ------------------------------------------------------------------------------
@@ -148,6 +142,7 @@ TEST(ReplayEvents, TimelineLinesKeepTheirFrameAndGetAKind) {
         {0, "shows banner: \"VANTOREX RDR\"", "message"},
         {0, "wrote VantorexRDR_diag.txt (game folder)", "file"},
         {1, "press F5", "key"},
+        {1, "pad press PAD_START", "key"},
         {1, "POWER ON", "power"},
         {1, "target lock on entity 2", "lock"},
         {1, "sound vantorex_on", "sound"},
@@ -235,8 +230,8 @@ TEST(ReplayScene, ExplosionsDeadPedsAndLoadedSpritesAreDrawn) {
         return svg;
     };
     std::string svg = Svg();
-    EXPECT_EQ(Count(svg, "fill=\"#ffb040\""), 1) << svg;
-    EXPECT_EQ(Count(svg, ">reticle<"), 0);
+    EXPECT_EQ(Occurrences(svg, "fill=\"#ffb040\""), 1) << svg;
+    EXPECT_EQ(Occurrences(svg, ">reticle<"), 0);
     // A body is a capsule from its feet to its head: standing, upright on the screen; dead,
     // lying along its heading (here across the camera's view).
     auto Body = [&](const std::string& s) {
@@ -254,7 +249,7 @@ TEST(ReplayScene, ExplosionsDeadPedsAndLoadedSpritesAreDrawn) {
     f.sprites[0].loaded = true;
     svg = Svg();
     EXPECT_GT(Body(svg), 3.0f);
-    EXPECT_EQ(Count(svg, ">reticle<"), 1);
+    EXPECT_EQ(Occurrences(svg, ">reticle<"), 1);
 }
 
 // ---- The page ----------------------------------------------------------------------------------
@@ -279,7 +274,7 @@ TEST(ReplayPage, NothingRecordedCanEndTheScriptThatHoldsIt) {
     EXPECT_NE(data.find("\\u003c/script\\u003e\\u003cscript\\u003ealert(1)"), std::string::npos);
     EXPECT_NE(data.find("caf\\u00e9 \\u0026"), std::string::npos);
     EXPECT_NE(page.find("data-length=\"" + std::to_string(data.size()) + "\""), std::string::npos);
-    EXPECT_EQ(Count(page, "<title>Replay: a&lt;b&gt;.scn</title>"), 1);
+    EXPECT_EQ(Occurrences(page, "<title>Replay: a&lt;b&gt;.scn</title>"), 1);
     EXPECT_EQ(data.rfind(",\"end\":true}"), data.size() - 12);
 }
 
@@ -300,7 +295,7 @@ TEST_F(PluginTest, StillFramesCostAFewBytesEach) {
     ASSERT_NE(svg.find("F5 = POWER UP"), std::string::npos); // the banner is drawn in each frame
     EXPECT_GT(svg.size(), 3000u);
     EXPECT_LT(perFrame, 120.0) << "bytes per still frame";
-    EXPECT_EQ(Count(longRun, "F5 = POWER UP"), 1) << "each text is kept once";
+    EXPECT_EQ(Occurrences(longRun, "F5 = POWER UP"), 1) << "each text is kept once";
 }
 
 // ---- Files -------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "host/hook.h"
 #include "host/platform.h"
+#include "recorded.h"
 #include "sim/player.h"
 #include "sim/scenario.h"
 
@@ -54,6 +55,80 @@ TEST(ScenarioFile, ReadsSetupAndTimedLines) {
     EXPECT_DOUBLE_EQ(s.Duration(), 4.0);
 }
 
+TEST(ScenarioFile, ReadsThePadsLines) {
+    sim::Scenario s;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "nopadlib\n"
+                                       "1 pad press PAD_LB\n"
+                                       "2 pad tap pad_start 50\n"
+                                       "3 pad press PAD_RT\n"
+                                       "4 pad stick L -0.5 1\n"
+                                       "5 pad trigger L 0.25\n"
+                                       "6 pad connected off\n",
+                                       &s, &err))
+        << err;
+    EXPECT_FALSE(s.padLibrary);
+    ASSERT_EQ(s.events.size(), 7u);
+    EXPECT_EQ(s.events[0].kind, sim::ScenarioEvent::PadButton);
+    EXPECT_EQ(s.events[0].key, kXInputLeftShoulder);
+    EXPECT_EQ(s.events[0].a, 1.0f);
+    EXPECT_EQ(s.events[1].key, kXInputStart);
+    EXPECT_EQ(s.events[2].kind, sim::ScenarioEvent::PadButton);
+    EXPECT_DOUBLE_EQ(s.events[2].t, 2.05);
+    EXPECT_EQ(s.events[2].a, 0.0f) << "a tap's release";
+    EXPECT_EQ(s.events[2].text, "release PAD_START");
+    EXPECT_EQ(s.events[3].kind, sim::ScenarioEvent::PadTrigger) << "a trigger pressed is pulled fully";
+    EXPECT_EQ(s.events[3].key, 1);
+    EXPECT_EQ(s.events[3].a, 1.0f);
+    EXPECT_EQ(s.events[4].kind, sim::ScenarioEvent::PadStick);
+    EXPECT_EQ(s.events[4].key, 0);
+    EXPECT_FLOAT_EQ(s.events[4].a, -0.5f);
+    EXPECT_FLOAT_EQ(s.events[4].b, 1.0f);
+    EXPECT_EQ(s.events[5].kind, sim::ScenarioEvent::PadTrigger);
+    EXPECT_FLOAT_EQ(s.events[5].a, 0.25f);
+    EXPECT_EQ(s.events[6].kind, sim::ScenarioEvent::PadConnected);
+    EXPECT_EQ(s.events[6].a, 0.0f);
+}
+
+TEST_F(PluginTest, ThePadsLinesMoveTheWorldsPad) {
+    sim::Scenario s;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "0.1 pad press PAD_A\n"
+                                       "0.1 pad stick L -1 1\n"
+                                       "0.1 pad trigger R 0.5\n"
+                                       "0.2 pad release PAD_A\n"
+                                       "0.2 pad connected off\n"
+                                       "duration 0.3\n",
+                                       &s, &err))
+        << err;
+    Boot();
+    sim::SetUpWorld(s);
+    struct Seen {
+        uint16_t buttons = 0;
+        int lx = 0, ly = 0, rt = 0;
+        bool connected = true;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sim::PlayHost host;
+    host.frameDone = [](void*, const sim::FrameRec&, double, const std::vector<const sim::ScenarioEvent*>&) {
+        const sim::Pad& p = sim::W().pad;
+        seen.push_back({p.buttons, p.thumbLX, p.thumbLY, p.rightTrigger, p.connected});
+        return true;
+    };
+    ASSERT_TRUE(sim::PlayScenario(s, host).ok);
+    const Seen& mid = seen[(size_t)(0.15 / 0.016)];
+    EXPECT_EQ(mid.buttons, kXInputA);
+    EXPECT_EQ(mid.lx, -32768);
+    EXPECT_EQ(mid.ly, 32767);
+    EXPECT_EQ(mid.rt, 128);
+    EXPECT_TRUE(mid.connected);
+    EXPECT_EQ(seen.back().buttons, 0);
+    EXPECT_FALSE(seen.back().connected);
+}
+
 TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
     struct Case {
         const char* text;
@@ -84,6 +159,19 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"1 pedcount many\n",
          "bad.scn:1: expected a count from -2147483647 to 2147483647 or 'off', got 'many'"},
         {"1 pedcount -2147483648\n", "bad.scn:1: expected a count from -2147483647"},
+        {"1.0 pad press PAD_Q\n", "bad.scn:1: expected a pad button (PAD_A, "},
+        {"1.0 pad press F5\n", "bad.scn:1: expected a pad button"},
+        {"1.0 pad wiggle\n",
+         "bad.scn:1: expected press, release, tap, stick, trigger or connected after 'pad'"},
+        {"1.0 pad stick M 0 0\n", "bad.scn:1: expected L or R after 'pad stick', got 'M'"},
+        {"1.0 pad stick L 0 1.5\n", "bad.scn:1: expected a stick's y from -1 (down) to 1 (up), got '1.5'"},
+        {"1.0 pad stick L nan 0\n", "bad.scn:1: expected a stick's x from -1 (left) to 1 (right), got 'nan'"},
+        {"1.0 pad trigger L -0.1\n", "bad.scn:1: expected a trigger's pull from 0 (released) to 1 (full)"},
+        {"1.0 pad connected maybe\n", "bad.scn:1: expected on or off, got 'maybe'"},
+        {"nopadlib please\n", "bad.scn:1: expected end of line, got 'please'"},
+        {"1.0 ini\n", "bad.scn:1: expected a settings-file line after 'ini', got ''"},
+        {"1.0 settings shred\n", "bad.scn:1: expected delete, lock, unlock or touch, got 'shred'"},
+        {"1.0 settings lock now\n", "bad.scn:1: expected end of line, got 'now'"},
     };
     for (const Case& c : cases) {
         sim::Scenario s;
@@ -158,6 +246,7 @@ TEST(ScenarioFile, WrittenOutItReadsBackTheSame) {
                              "nowaves\n"
                              "nosoundfolder\n"
                              "gamefolder unwritable\n"
+                             "nopadlib\n"
                              "0.0001 tap f5 0.3\n"
                              "1 camera -89.99999 1e6\n"
                              "1 frametime 0.0333\n"
@@ -178,6 +267,19 @@ TEST(ScenarioFile, WrittenOutItReadsBackTheSame) {
                              "4 pedcount off\n"
                              "4 anims 0\n"
                              "4 particles never\n"
+                             "4.5 pad tap pad_a 30\n"
+                             "4.5 pad press PAD_LT\n"
+                             "4.5 pad release PAD_RT\n"
+                             "4.5 pad trigger R 0.3333333\n"
+                             "4.5 pad stick R -1 0.123456789\n"
+                             "4.5 pad connected off\n"
+                             "4.6 ini ThrustSpeed=60\n"
+                             "4.6 ini   KeyGrab=H ; far\n"
+                             "4.6 settings touch\n"
+                             "4.6 ini MaxHealth=5\n"
+                             "4.7 settings lock\n"
+                             "4.7 settings unlock\n"
+                             "4.7 settings delete\n"
                              "5 snapshot end.svg\n"
                              "5 hud\n"
                              "5 note  the end\n";
@@ -206,7 +308,10 @@ TEST(ScenarioFile, WrittenOutItReadsBackTheSame) {
         EXPECT_EQ(y.wagon, x.wagon) << i;
         EXPECT_EQ(y.health, x.health) << i;
         EXPECT_EQ(y.text, x.text) << i;
+        EXPECT_EQ(y.file, x.file) << i;
+        EXPECT_EQ(y.lines, x.lines) << i;
     }
+    EXPECT_FALSE(b.padLibrary);
 }
 
 TEST(World, AnEntityGoneOrGivenToAnotherLetsGoOfWhatIsAttachedToIt) {
@@ -249,7 +354,7 @@ TEST(World, ClipsPlayOnPedsOnlyAndHugeExplosionsHurtByTheMostAnIntHolds) {
     const char* dict = "d";
     invokeV(N_REQUEST_ANIM_DICT, dict);
     for (int e : {ped, wagon})
-        invokeV(N_PLAY_ANIM, e, dict, "clip", 8.0f, -8.0f, -1, 1, 0.0f, 0, 0, 0, 0, 0);
+        invokeV(N_PLAY_ANIM, e, dict, "clip", 8.0f, -8.0f, -1, 1, 0.0f, 0, 0, 0, nullptr, 0);
     EXPECT_EQ(w.Find(ped)->animClip, "clip");
     EXPECT_TRUE(w.Find(wagon)->animClip.empty());
     invokeV(N_EXPLOSION, 0.0f, 5.0f, 0.0f, 4, 1e30f, 1, 0, 0.0f);
@@ -362,45 +467,6 @@ TEST(ScenarioFile, AFolderIsNoScenario) {
 
 // ---- Playing -----------------------------------------------------------------------------------
 
-struct Played {
-    sim::PlayResult result;
-    std::string recording;
-};
-
-// Plays a scenario file as vantorex-sim does, on a fresh plugin; the recording as text.
-Played PlayFile(const std::string& path, sim::PlayHost host = sim::PlayHost()) {
-    Played p;
-    sim::Scenario sc;
-    std::string err;
-    if (!sim::ParseScenario(path, &sc, &err)) {
-        p.result.failure = err;
-        return p;
-    }
-    if (!sim::Load(sim::ScenarioOptions(sc))) {
-        p.result.failure = sim::Failure();
-        return p;
-    }
-    sim::SetUpWorld(sc);
-    sim::WatchLoadedRun(&host);
-    host.record = tmpfile();
-    p.result = sim::PlayScenario(sc, host);
-    rewind(host.record);
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, host.record)) > 0)
-        p.recording.append(buf, n);
-    fclose(host.record);
-    sim::Unload();
-    return p;
-}
-
-int Lines(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Every native with its arguments, every text, sound and file of the whole demo, flight
 // included, hashed; two fresh loads give one hash. The hash is printed so that a change of
 // the demo's native stream shows.
@@ -423,29 +489,30 @@ TEST(Determinism, TheWholeDemoTwiceGivesOneRecording) {
     EXPECT_EQ(a.result.frames, (int)(lround(sc.Duration() * 1000.0) / ms) + 1);
     // The flight is in it: take-off and the flight's velocity and rotation every frame, its
     // animation, the boom's camera shake; and the report written at F7.
-    EXPECT_GT(Lines(a.recording, " N_SET_VELOCITY i:1 "), 500);
-    EXPECT_GT(Lines(a.recording, " N_SET_ROTATION i:1 "), 500);
-    EXPECT_GT(Lines(a.recording, " N_PLAY_ANIM i:1 "), 0);
-    EXPECT_GT(Lines(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
-    EXPECT_EQ(Lines(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
+    EXPECT_GT(Occurrences(a.recording, " N_SET_VELOCITY i:1 "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_SET_ROTATION i:1 "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_PLAY_ANIM i:1 "), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_SHAKE_CAM s:\"MEDIUM_EXPLOSION_SHAKE\" "), 0);
+    EXPECT_EQ(Occurrences(a.recording, "\nfile VantorexRDR_diag.txt game "), 2);
     // Heat vision on a locked ped: the reticle, the beams' markers, the ticks' explosions and
     // damage.
-    EXPECT_GT(Lines(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
-    EXPECT_GT(Lines(a.recording, " N_DRAW_MARKER "), 3000);
-    EXPECT_GT(Lines(a.recording, " N_EXPLOSION "), 50);
-    EXPECT_GT(Lines(a.recording, " N_DAMAGE_PED "), 30);
+    EXPECT_GT(Occurrences(a.recording, " N_REQUEST_TXD s:\"vantorex_fx\" "), 500);
+    EXPECT_GT(Occurrences(a.recording, " N_DRAW_MARKER "), 3000);
+    EXPECT_GT(Occurrences(a.recording, " N_EXPLOSION "), 50);
+    EXPECT_GT(Occurrences(a.recording, " N_DAMAGE_PED "), 30);
     // Super strength: punches, a ped held (attached) and thrown, a wagon held by its velocity.
-    EXPECT_GT(Lines(a.recording, " N_PUSH i:"), 4);
-    EXPECT_GT(Lines(a.recording, " N_ATTACH i:"), 0);
-    EXPECT_GT(Lines(a.recording, " N_DETACH i:"), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_PUSH i:"), 4);
+    EXPECT_GT(Occurrences(a.recording, " N_ATTACH i:"), 0);
+    EXPECT_GT(Occurrences(a.recording, " N_DETACH i:"), 0);
     // Freeze breath on a group and x-ray: three peds pinned, unpinned and thrown down when
     // they thaw; the x-ray tint in every frame it is on.
-    EXPECT_EQ(Lines(a.recording, " N_PIN "), 6);
+    EXPECT_EQ(Occurrences(a.recording, " N_PIN "), 6);
     for (int ped : {6, 7, 8})
-        EXPECT_EQ(Lines(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "), 1)
+        EXPECT_EQ(Occurrences(a.recording, " N_RAGDOLL i:" + std::to_string(ped) + " r:0x000005DC i:1500 "),
+                  1)
             << ped;
-    EXPECT_GT(Lines(a.recording, " N_CLEAR_TASKS_NOW "), 2);
-    EXPECT_GT(Lines(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
+    EXPECT_GT(Occurrences(a.recording, " N_CLEAR_TASKS_NOW "), 2);
+    EXPECT_GT(Occurrences(a.recording, " N_DRAW_RECT f:0.5 f:0.5 f:1 f:1 i:120 i:170 i:255 i:10 "), 100);
 }
 
 // A host whose frame time stops advancing the clock must end the run, not play for ever.
@@ -664,6 +731,102 @@ TEST_F(PluginTest, TheGamesOwnDoingsReachTheWorldFromTheirFrameOn) {
                  ms >= 100, ms >= 200, ms >= 200, ms >= 300, ms >= 400 && ms < 500 ? 0 : 1,
                  ms >= 500 && ms < 600, ms >= 600 && ms < 700, ms >= 700 ? -1 : 3, ms >= 800 ? -1 : 3);
         EXPECT_EQ(s.second, want) << "at " << ms << " ms";
+    }
+}
+
+// ---- The settings file ----------------------------------------------------------------------------
+
+// The `ini` lines of one time are one save of the whole file, made before that time's frame
+// with a last-write time from the game clock; the `settings` lines delete, lock and touch it.
+TEST_F(PluginTest, SettingsFileLinesChangeTheFileBetweenFrames) {
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "ini HudScale=0.3\n"
+                                       "0.5 ini ThrustSpeed=60\n"
+                                       "0.5 press F5\n"
+                                       "0.5 ini KeyGrab=H\n"
+                                       "0.7 settings touch\n"
+                                       "0.8 settings lock\n"
+                                       "0.9 settings unlock\n"
+                                       "1.0 settings delete\n",
+                                       &sc, &err))
+        << err;
+    ASSERT_EQ(sc.events.size(), 6u);
+    EXPECT_EQ(sc.events[0].kind, sim::ScenarioEvent::SettingsFile);
+    EXPECT_EQ(sc.events[0].text, "ThrustSpeed=60\nKeyGrab=H\n");
+    EXPECT_EQ(sc.events[0].lines, 2);
+    EXPECT_EQ(sim::SettingsFileLine(sc.events[0]), "settings file written, 2 lines");
+    EXPECT_EQ(sc.events[1].kind, sim::ScenarioEvent::Press);
+
+    Boot(sim::ScenarioOptions(sc));
+    sim::SetUpWorld(sc);
+    struct Seen {
+        int now;
+        std::string bytes;
+        long stamp; // s of the last-write time; -1: no file
+        bool opens; // the plugin's open would succeed
+        int changes;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    sim::PlayHost host;
+    sim::WatchLoadedRun(&host);
+    host.frameDone = [](void*, const sim::FrameRec& f, double,
+                        const std::vector<const sim::ScenarioEvent*>& after) {
+        const std::string path = sim::Dirs().game + "/VantorexRDR.ini";
+        struct stat st;
+        bool there = stat(path.c_str(), &st) == 0;
+        HANDLE h =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        int changes = 0;
+        for (const sim::ScenarioEvent* e : after)
+            changes += e->kind == sim::ScenarioEvent::SettingsFile;
+        seen.push_back({f.now, sim::ReadFile(path),
+                        there ? (long)st.st_mtim.tv_sec * 1000 + st.st_mtim.tv_nsec / 1000000 : -1,
+                        h != INVALID_HANDLE_VALUE, changes});
+        return true;
+    };
+    sim::PlayResult r = sim::PlayScenario(sc, host);
+    ASSERT_TRUE(r.ok) << r.failure;
+    const int t0 = seen[0].now;
+    int saved = 0; // game time of the frame the save came before
+    for (const Seen& x : seen)
+        if (!saved && x.now - t0 >= 500) saved = x.now;
+    const long day = 1700000000L * 1000; // the player's fixed day, ms
+    int changes = 0;
+    for (const Seen& x : seen) {
+        int ms = x.now - t0;
+        changes += x.changes;
+        if (ms < 500) EXPECT_EQ(x.bytes, "HudScale=0.3\n") << ms;
+        if (ms >= 500 && ms < 1000) EXPECT_EQ(x.bytes, "ThrustSpeed=60\nKeyGrab=H\n") << ms;
+        if (ms >= 500 && ms < 700) EXPECT_EQ(x.stamp, day + saved) << ms;
+        if (ms >= 700 && ms < 1000) EXPECT_GT(x.stamp, day + saved) << ms;
+        EXPECT_EQ(x.opens, ms < 800 || (ms >= 900 && ms < 1000)) << ms;
+        if (ms >= 1000) EXPECT_EQ(x.stamp, -1) << "deleted";
+    }
+    EXPECT_EQ(changes, 5);
+
+    // What cannot be done stops the player with the line.
+    const struct {
+        const char* text;
+        const char* failure;
+    } refused[] = {
+        {"0.1 settings lock\n0.2 ini A=1\n", "bad.scn:3: the settings file is locked: unlock it first"},
+        {"0.1 settings delete\n0.2 settings touch\n", "bad.scn:3: there is no settings file to touch"},
+        {"0.1 settings unlock\n", "bad.scn:2: the settings file is not locked"},
+    };
+    for (const auto& c : refused) {
+        sim::Scenario bad;
+        ASSERT_TRUE(
+            sim::ParseScenarioText("bad.scn", std::string("ini HudScale=0.3\n") + c.text, &bad, &err));
+        Boot(sim::ScenarioOptions(bad));
+        sim::PlayHost h;
+        sim::WatchLoadedRun(&h);
+        sim::PlayResult rr = sim::PlayScenario(bad, h);
+        EXPECT_FALSE(rr.ok);
+        EXPECT_EQ(rr.failure, c.failure);
     }
 }
 

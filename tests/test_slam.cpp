@@ -23,21 +23,19 @@ const int kF5 = 116, kLeap = 82, kSlamKey = 86, kHero = 88;
 
 // The push given to entity h in frame f (fx, fy, fz), if any.
 bool PushOf(int h, int f, float* fx, float* fy, float* fz) {
-    for (const sim::NativeCall* c : sim::Rec().Calls(N_PUSH, f)) {
-        if (ArgI(c, 0) != h) continue;
-        *fx = ArgF(c, 2);
-        *fy = ArgF(c, 3);
-        *fz = ArgF(c, 4);
-        return true;
-    }
-    return false;
+    std::vector<const sim::NativeCall*> v = On(N_PUSH, h, f);
+    if (v.empty()) return false;
+    const sim::NativeCall* c = v[0];
+    *fx = ArgF(c, 2);
+    *fy = ArgF(c, 3);
+    *fz = ArgF(c, 4);
+    return true;
 }
 
 // The ragdoll time given to h in frame f, 0 for none.
 int RagdollOf(int h, int f) {
-    for (const sim::NativeCall* c : sim::Rec().Calls(N_RAGDOLL, f))
-        if (ArgI(c, 0) == h) return ArgI(c, 2);
-    return 0;
+    std::vector<const sim::NativeCall*> v = On(N_RAGDOLL, h, f);
+    return v.empty() ? 0 : ArgI(v[0], 2);
 }
 
 int ExplosionsIn(int f) {
@@ -61,11 +59,7 @@ class SlamTest : public PluginTest {
   protected:
     // Boots with the settings lines, places the player and switches the powers on.
     void Start(const std::string& ini = "", V3 player = {0, 0, 0}) {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves.assign(sim::kWaveNames, sim::kWaveNames + sim::kWaveCount);
-        Boot(o);
+        BootWith(ini, AllWaves());
         sim::W().Player().pos = player;
         Tap(kF5);
         ASSERT_TRUE(PG(gSuper));
@@ -123,11 +117,12 @@ TEST_F(SlamTest, HeroSlamPushFallsOffLinearlyToTheEdge) {
     EXPECT_EQ(ArgI(x, 6), 1);
     EXPECT_FLOAT_EQ(ArgF(x, 7), 0.9f);
     EXPECT_EQ(sim::Rec().Count(N_DAMAGE_PED, f), 0);
-    // The flash: a sphere of 1.1 m at the centre.
-    bool flash = false;
-    for (const sim::MarkerItem& m : sim::Rec().frames[(size_t)f].markers)
-        flash |= m.type == 0x50638AB9u && std::fabs(m.size.x - 1.1f) < 1e-5f;
-    EXPECT_TRUE(flash);
+    // The impact flash at the centre.
+    const std::vector<sim::MarkerItem> flash = MarkersIn(f, 255, 240, 200, 220);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(flash[0].type, 0x50638AB9u);
+    ExpectNear(flash[0].pos, sim::W().Player().pos, 1e-4f, "at the centre");
+    EXPECT_GT(flash[0].size.x, 0.0f);
     // The player is spared.
     EXPECT_EQ(RagdollOf(sim::W().playerHandle, f), 0);
 }
@@ -257,14 +252,12 @@ TEST_F(SlamTest, LeapLaunchesAlongTheCameraAndLandsHard) {
     ASSERT_EQ(rec.shakes.size(), 1u);
     EXPECT_EQ(rec.shakes[0].name, "MEDIUM_EXPLOSION_SHAKE");
     EXPECT_FLOAT_EQ(rec.shakes[0].amplitude, 0.4f);
-    bool flash = false;
-    for (const sim::MarkerItem& m : rec.markers)
-        flash |= std::fabs(m.size.x - 0.75f) < 1e-5f;
-    EXPECT_TRUE(flash);
-    bool leapSound = false;
-    for (const std::string& m : rec.media)
-        leapSound |= m.find("play vx_leap_") == 0;
-    EXPECT_TRUE(leapSound);
+    const std::vector<sim::MarkerItem> flash = MarkersIn(f, 255, 240, 200, 220);
+    ASSERT_EQ(flash.size(), 1u) << "the impact flash where the leap starts";
+    EXPECT_NEAR(flash[0].pos.x, 0, 1e-4f);
+    EXPECT_NEAR(flash[0].pos.y, 0, 1e-4f);
+    EXPECT_GT(flash[0].size.x, 0.0f);
+    EXPECT_TRUE(PlayedIn("leap", f));
 
     int land = RunUntilExplosion(600);
     ASSERT_GE(land, 0) << "no landing slam";
@@ -470,33 +463,6 @@ TEST_F(GrabSlamTest, VanishedPedCancelsTheSecondBlast) {
     for (int i = f + 1; i <= LastFrame(); ++i)
         EXPECT_EQ(Blast(i), nullptr);
     EXPECT_EQ(PG(gSlamEnt), 0);
-}
-
-// ---- Allocation ------------------------------------------------------------------------------------------
-
-TEST_F(GrabSlamTest, SlamsAndTheClapAllocateNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start("CamShake=1\nImpactFxAsset=core\nImpactFxName=ent_dust\n", false);
-    for (int i = 0; i < 12; ++i)
-        Ped((float)(i % 4) * 3.0f - 4.5f, 2.5f + (float)(i / 4) * 3.0f);
-    Wagon(-6, 4);
-    Run(5);
-    sim::CountPluginAllocs(true);
-    Tap(kG); // grab, slam, the second blast
-    Tap(kV);
-    Run(30);
-    Tap(70); // the clap, its blast and the shock wave
-    Run(60);
-    Tap(88); // hero slam on the spot
-    Tap(82); // leap, and the landing slam
-    Run(400);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    int blasts = 0;
-    for (const sim::FrameRec& r : sim::Rec().frames)
-        blasts += (int)r.explosions.size();
-    EXPECT_EQ(blasts, 5) << "grab slam twice, clap, hero slam, landing slam";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "fixture.h"
 #include "host/platform.h"
+#include "sim/natives.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ std::string Seen(const char* text) {
 
 TEST_P(SettingsLocation, FoundAndReported) {
     const LocationCase& c = GetParam();
-    sim::Options o;
-    o.iniInGame = c.iniGame != nullptr;
-    o.iniGame = c.iniGame ? c.iniGame : "";
-    o.iniInWork = c.iniWork != nullptr;
-    o.iniWork = c.iniWork ? c.iniWork : "";
+    sim::Options o = SettingsFiles(c.iniGame, c.iniWork);
     o.iniFolderInGame = c.folderInGame;
     o.exeWithoutFolder = c.exeWithoutFolder;
     Boot(o);
@@ -120,6 +117,34 @@ TEST_F(PluginTest, WrongArgumentCountFailsTheRunNamingTheHash) {
     EXPECT_FALSE(sim::Frame());
     EXPECT_NE(sim::Failure().find("0x096275889B8E0EE0"), std::string::npos) << sim::Failure();
     EXPECT_NE(sim::Failure().find("expects 1"), std::string::npos) << sim::Failure();
+}
+
+// The host reads every argument as the native's row says, so the rows, the plugin's calls and
+// the recording agree: a handler reading one as another kind fails the run, named.
+struct MisreadCase {
+    const char* what;
+    uint64_t hash;
+    int argc;
+    sim::Handler handler;
+    const char* failure;
+};
+
+TEST_F(PluginTest, AHandlerReadingAnArgumentAsAnotherKindFailsTheRun) {
+    const MisreadCase cases[] = {
+        {"a float as an int", N_DRAW_TEXT, 3, [](const sim::Call& c) { c.I(1); },
+         "native 0x16794E044C9EFB58 (misread) reads argument 1 as an int; its row says a float"},
+        {"a text as an address", N_DRAW_TEXT, 3, [](const sim::Call& c) { c.P<char>(0); },
+         "native 0x16794E044C9EFB58 (misread) reads argument 0 as an address; its row says a text"},
+        {"an int as a float", N_TEXT_COLOUR, 4, [](const sim::Call& c) { c.F(3); },
+         "native 0x16FA5CE47F184F1E (misread) reads argument 3 as a float; its row says an int"},
+    };
+    for (const MisreadCase& c : cases) {
+        Boot();
+        sim::RegisterNative(c.hash, c.argc, "misread", c.handler);
+        EXPECT_FALSE(sim::Frame()) << c.what;
+        EXPECT_EQ(sim::Failure(), c.failure) << c.what;
+        sim::Unload();
+    }
 }
 
 } // namespace

@@ -12,13 +12,17 @@ namespace {
 
 const int F5 = 116, F7 = 118;
 
-std::string Report(const std::string& iniLoaded, const std::string& iniPath, int timer, const char* power) {
+std::string Report(const std::string& iniLoaded, const std::string& iniPath, const std::string& lastRead,
+                   int timer, const char* power) {
     const sim::Paths& d = sim::Dirs();
     return "=== VANTOREX RDR v1.36 DIAGNOSTIC ===\n\n"
            "GAME WORKING DIR : " +
            d.workWin + "\nASI PATH         : " + d.gameWin +
            "\\VantorexRDR_v1.36.asi\nGAME FOLDER      : " + d.gameWin + "\nINI LOADED       : " + iniLoaded +
            "\nINI PATH         : " + iniPath +
+           "\nRELOAD ON SAVE   : ON  (looked at once a second)\n"
+           "INI LAST READ    : " +
+           lastRead +
            "\n\n--- BEAM SETTINGS IN EFFECT ---\n"
            "BeamTwinMode     : 1  (1=true parallel, 0=converge)\n"
            "EyeSide/Fwd/Up   : 0.035 / 0.130 / -0.030\n"
@@ -60,6 +64,7 @@ struct ReportCase {
     const char* iniWork; // file in the working directory, null for none
     const char* loaded;  // the INI LOADED value
     const char* path;    // the INI PATH value; "<game>" stands for the game folder
+    const char* read;    // the INI LAST READ value
 };
 VX_CASE_PRINTER(ReportCase)
 
@@ -67,27 +72,23 @@ class FirstReport : public UiTest, public ::testing::WithParamInterface<ReportCa
 
 TEST_P(FirstReport, WrittenBesideTheGameAtTheFirstFrame) {
     const ReportCase& c = GetParam();
-    sim::Options o;
-    o.iniInGame = c.iniGame != nullptr;
-    o.iniGame = c.iniGame ? c.iniGame : "";
-    o.iniInWork = c.iniWork != nullptr;
-    o.iniWork = c.iniWork ? c.iniWork : "";
-    Start(o);
+    Start(SettingsFiles(c.iniGame, c.iniWork));
     EXPECT_EQ(GameDiag(), "") << "nothing is written before the script runs";
     Run(1);
     std::string path = c.path;
     if (path.rfind("<game>", 0) == 0) path = sim::Dirs().gameWin + path.substr(6);
-    EXPECT_EQ(GameDiag(), Report(c.loaded, path, 1000, "OFF"));
+    EXPECT_EQ(GameDiag(), Report(c.loaded, path, c.read, 1000, "OFF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstReport,
                          ::testing::Values(ReportCase{"settings beside the game", "HudScale=0.3\n", nullptr,
-                                                      "YES", "<game>\\VantorexRDR.ini"},
+                                                      "YES", "<game>\\VantorexRDR.ini", "at start-up"},
                                            ReportCase{"settings in the working directory", nullptr,
-                                                      "HeatRange=45\n", "YES", "(relative to working dir)"},
+                                                      "HeatRange=45\n", "YES", "(relative to working dir)",
+                                                      "at start-up"},
                                            ReportCase{"no settings file", nullptr, nullptr,
                                                       "NO  <-- running on built-in defaults!",
-                                                      "<game>\\VantorexRDR.ini"}),
+                                                      "<game>\\VantorexRDR.ini", "never"}),
                          VX_CASE_NAMES);
 
 TEST_F(UiTest, F7RewritesTheReport) {

@@ -8,16 +8,11 @@
 
 namespace {
 
-const int F5 = 116;
-
 class WorldOpsTest : public PluginTest {
   protected:
     void Ready() {
         Boot();
-        Press(F5);
-        Run(1);
-        Release(F5);
-        Run(1);
+        PowerOn();
     }
     static int FindPeds(int player, int* buf, int cap, bool withDead) {
         return PF(FindPeds)(player, buf, cap, withDead);

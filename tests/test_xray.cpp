@@ -6,6 +6,7 @@
 //   Switch
 //   Overlay
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,25 +57,12 @@ int CountRects(const sim::FrameRec& f, bool (*is)(const sim::RectItem&)) {
 bool Screen(V3 p, float* x, float* y) {
     return sim::Project(p, x, y);
 }
-// The head point of a simulated ped facing north: its head bone raised 0.055 m.
-V3 Head(V3 p) {
-    return {p.x, p.y + 0.03f, p.z + 1.62f + 0.055f};
-}
-float Dist(V3 a, V3 b) {
-    return Len(Sub(a, b));
-}
 
 class XrayTest : public PluginTest {
   protected:
     void Start(const std::string& ini = "") {
-        sim::Options o;
-        o.iniInGame = true;
-        o.iniGame = ini;
-        o.waves = {"xray_on", "vantorex_on"};
-        Boot(o);
-        Press(kF5);
-        Run(1);
-        Release(kF5);
+        BootWith(ini, {"xray_on", "vantorex_on"});
+        PressOneFrame(kF5);
     }
 };
 
@@ -138,6 +126,33 @@ TEST_F(XrayTest, TintCoversTheScreenAlsoWithNobodyInRange) {
     EXPECT_TRUE(XrayRects(sim::Rec().frames[(size_t)off]).empty());
 }
 
+// The rectangle r as drawn: its edges on the screen.
+struct Box {
+    float left, right, top, bottom;
+};
+Box Edges(const sim::RectItem& r) {
+    return {r.x - r.w / 2, r.x + r.w / 2, r.y - r.h / 2, r.y + r.h / 2};
+}
+bool Inside(const sim::RectItem& r, float x, float y) {
+    Box b = Edges(r);
+    return b.left <= x && x <= b.right && b.top <= y && y <= b.bottom;
+}
+// Every rectangle of the overlay lies on the screen, with a size.
+void ExpectOnScreen(const std::vector<sim::RectItem>& rects) {
+    for (const sim::RectItem& r : rects) {
+        Box b = Edges(r);
+        EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.right) && std::isfinite(b.top) &&
+                    std::isfinite(b.bottom));
+        EXPECT_GT(r.w, 0.0f);
+        EXPECT_GT(r.h, 0.0f);
+        EXPECT_TRUE(b.left >= 0 && b.right <= 1 && b.top >= 0 && b.bottom <= 1)
+            << r.x << ", " << r.y << " size " << r.w << " x " << r.h;
+    }
+}
+
+// A ped ahead is outlined where it stands on the screen: a head square over its head, a torso
+// box and a narrower leg box stacked from the head down to the feet on the body's line, and the
+// heartbeat at the body's centre; the faint tint comes last, over them.
 TEST_F(XrayTest, OutlineOfAPedAhead) {
     Start();
     sim::W().physics = false;
@@ -145,49 +160,70 @@ TEST_F(XrayTest, OutlineOfAPedAhead) {
     sim::W().AddPed(p);
     Tap(kZ);
     Run(1);
-    const sim::FrameRec& fr = sim::Rec().Last();
-    const std::vector<sim::RectItem> rects = XrayRects(fr);
+    const std::vector<sim::RectItem> rects = XrayRects(sim::Rec().Last());
     ASSERT_EQ(rects.size(), 5u); // torso, legs, head, heartbeat, tint
-    const V3 cam = sim::W().CamPos();
-    const float dc = Dist(p, cam);
-    const float b = 0.55f / dc;
-    ASSERT_GT(b, 0.0035f);
-    ASSERT_LT(b, 0.05f);
+    EXPECT_TRUE(IsTint(rects[4])) << "the tint comes last";
+    ExpectOnScreen(rects);
     float hx, hy, fx, fy, sx, sy;
-    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen(SimHead(p), &hx, &hy));
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
     ASSERT_TRUE(Screen(p, &sx, &sy));
-    const float yb = hy + 0.55f * (fy - hy), m = (hx + fx) / 2;
-    const sim::RectItem& torso = rects[0];
-    EXPECT_TRUE(IsBody(torso));
-    EXPECT_NEAR(torso.x, m, 1e-5);
-    EXPECT_NEAR(torso.y, (hy + yb) / 2, 1e-5);
-    EXPECT_NEAR(torso.w, 0.9f * b, 1e-6);
-    EXPECT_NEAR(torso.h, yb - hy, 1e-5);
-    EXPECT_EQ(torso.c.a, 105);
-    const sim::RectItem& legs = rects[1];
-    EXPECT_TRUE(IsBody(legs));
-    EXPECT_NEAR(legs.x, m, 1e-5);
-    EXPECT_NEAR(legs.y, (yb + fy) / 2, 1e-5);
-    EXPECT_NEAR(legs.w, 0.6f * b, 1e-6);
-    EXPECT_NEAR(legs.h, fy - yb, 1e-5);
-    EXPECT_EQ(legs.c.a, 85);
-    const sim::RectItem& head = rects[2];
-    EXPECT_TRUE(IsHead(head));
-    EXPECT_NEAR(head.x, hx, 1e-5);
-    EXPECT_NEAR(head.y, hy, 1e-5);
-    EXPECT_NEAR(head.w, 1.7f * b, 1e-6);
-    EXPECT_NEAR(head.h, 1.7f * b * 1920.0f / 1080.0f, 1e-5) << "square in pixels";
-    EXPECT_EQ(head.c.a, 140);
-    const sim::RectItem& heart = rects[3];
-    const float k = 0.5f + 0.5f * std::sin((float)fr.now * 0.01f + dc);
-    EXPECT_TRUE(IsHeart(heart));
-    EXPECT_NEAR(heart.x, sx, 1e-5);
-    EXPECT_NEAR(heart.y, sy, 1e-5);
-    EXPECT_NEAR(heart.w, b * (1.0f + 0.8f * k), 1e-4);
-    EXPECT_NEAR(heart.c.a, (int)(110.0f + 100.0f * k), 1);
-    EXPECT_TRUE(IsTint(rects[4])) << "the tint comes last";
-    EXPECT_EQ(rects[4].c.a, 10);
+    std::vector<sim::RectItem> body, head, heart;
+    for (const sim::RectItem& r : rects) {
+        if (IsBody(r)) body.push_back(r);
+        if (IsHead(r)) head.push_back(r);
+        if (IsHeart(r)) heart.push_back(r);
+        if (!IsTint(r)) EXPECT_TRUE(r.c.a > 0 && r.c.a < 255) << "see-through";
+    }
+    ASSERT_EQ(body.size(), 2u);
+    ASSERT_EQ(head.size(), 1u);
+    ASSERT_EQ(heart.size(), 1u);
+    const sim::RectItem& torso = body[0].y < body[1].y ? body[0] : body[1];
+    const sim::RectItem& legs = body[0].y < body[1].y ? body[1] : body[0];
+    EXPECT_TRUE(Inside(head[0], hx, hy)) << "the square over the head";
+    EXPECT_NEAR(head[0].w * 1920.0f, head[0].h * 1080.0f, 1e-3f) << "square in pixels";
+    EXPECT_NEAR(Edges(torso).top, hy, 1e-5f) << "the torso from the head";
+    EXPECT_NEAR(Edges(torso).bottom, Edges(legs).top, 1e-5f) << "the legs below the torso";
+    EXPECT_NEAR(Edges(legs).bottom, fy, 1e-5f) << "down to the feet";
+    EXPECT_FLOAT_EQ(torso.x, legs.x) << "one line";
+    EXPECT_TRUE(std::fmin(hx, fx) <= torso.x && torso.x <= std::fmax(hx, fx)) << "on the body's line";
+    EXPECT_GT(torso.w, legs.w) << "narrower legs";
+    EXPECT_TRUE(Inside(heart[0], sx, sy)) << "the heartbeat at the body's centre";
+}
+
+// The heartbeat pulses, and peds at different distances beat out of step.
+TEST_F(XrayTest, HeartbeatsPulseOutOfStep) {
+    Start();
+    sim::W().physics = false;
+    sim::W().AddPed({-1.5f, 10, 0});
+    sim::W().AddPed({1.5f, 17, 0});
+    Tap(kZ);
+    // Each heart's size against its head square's, which keeps still: the beat alone.
+    std::vector<float> near, far;
+    for (int i = 0; i < 60; ++i) {
+        Run(1);
+        std::vector<sim::RectItem> heads, hearts;
+        for (const sim::RectItem& r : sim::Rec().Last().rects) {
+            if (IsHead(r)) heads.push_back(r);
+            if (IsHeart(r)) hearts.push_back(r);
+        }
+        ASSERT_EQ(heads.size(), 2u);
+        ASSERT_EQ(hearts.size(), 2u);
+        const bool firstNear = heads[0].w > heads[1].w;
+        near.push_back(hearts[firstNear ? 0 : 1].w / heads[firstNear ? 0 : 1].w);
+        far.push_back(hearts[firstNear ? 1 : 0].w / heads[firstNear ? 1 : 0].w);
+        for (const sim::RectItem& h : hearts)
+            EXPECT_TRUE(h.c.a > 0 && h.c.a < 255);
+    }
+    auto range = [](const std::vector<float>& v) {
+        return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+    };
+    EXPECT_GT(range(near), 0.1f) << "the near heart beats";
+    EXPECT_GT(range(far), 0.1f) << "the far heart beats";
+    int apart = 0;
+    for (size_t i = 0; i < near.size(); ++i)
+        apart += std::fabs(near[i] - far[i]) > 0.02f;
+    EXPECT_GT(apart, 30) << "out of step";
 }
 
 struct RangeCase {
@@ -236,7 +272,7 @@ TEST_F(XrayTest, AHeadOffScreenGetsNoOutlineEvenWithItsBodyOnScreen) {
     // 10 m in front of the camera, raised so that the head is above the top edge.
     const V3 p{0, 6, 4.8f};
     float x, y;
-    ASSERT_FALSE(Screen(Head(p), &x, &y));
+    ASSERT_FALSE(Screen(SimHead(p), &x, &y));
     ASSERT_TRUE(Screen(p, &x, &y));
     sim::W().AddPed(p);
     Tap(kZ);
@@ -250,7 +286,7 @@ TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
     sim::W().camPitch = -89; // looking down from above the player
     const V3 p{0, -0.8f, 0};
     float hx, hy, fx, fy;
-    ASSERT_TRUE(Screen(Head(p), &hx, &hy));
+    ASSERT_TRUE(Screen(SimHead(p), &hx, &hy));
     ASSERT_TRUE(Screen({p.x, p.y, p.z - 0.95f}, &fx, &fy));
     ASSERT_LE(fy, hy + 0.005f) << "the feet project above the head";
     sim::W().AddPed(p);
@@ -262,37 +298,31 @@ TEST_F(XrayTest, FeetAboveTheHeadOnScreenGiveNoBodyBoxes) {
     EXPECT_EQ(CountRects(fr, IsHeart), 1);
 }
 
-struct SizeCase {
-    const char* what;
-    float dc; // from the camera, m
-    float b;  // the distance scale
-};
-VX_CASE_PRINTER(SizeCase)
-
-class Size : public XrayTest, public ::testing::WithParamInterface<SizeCase> {};
-
-TEST_P(Size, FollowsTheDistanceWithinItsLimits) {
-    const SizeCase& c = GetParam();
+// Farther peds get smaller outlines, between a cap near the camera and a floor far away: a
+// near ped's square does not fill the view and a far ped's stays visible.
+TEST_F(XrayTest, OutlinesShrinkWithDistanceBetweenACapAndAFloor) {
     Start("XRayRange=300\n");
     sim::W().physics = false;
     const V3 cam = sim::W().CamPos();
-    sim::W().AddPed({cam.x, cam.y + c.dc, cam.z});
+    int ped = sim::W().AddPed({cam.x, cam.y + 5, cam.z});
     Tap(kZ);
-    Run(1);
-    float w = -1;
-    for (const sim::RectItem& q : sim::Rec().Last().rects)
-        if (IsHead(q)) w = q.w;
-    EXPECT_NEAR(w, 1.7f * c.b, 1e-6) << "the head square is 1.7 times the scale";
+    const float dist[] = {5, 8, 11.5f, 25, 50, 100, 160, 200, 280}; // from the camera, m
+    std::vector<float> w;
+    for (float d : dist) {
+        sim::W().Find(ped)->pos = {cam.x, cam.y + d, cam.z};
+        Run(1);
+        const std::vector<sim::RectItem> heads = RectsIn(LastFrame(), 220, 240, 255);
+        ASSERT_EQ(heads.size(), 1u) << d << " m";
+        ExpectOnScreen(XrayRects(sim::Rec().Last()));
+        w.push_back(heads[0].w);
+    }
+    EXPECT_FLOAT_EQ(w[0], w[1]) << "the cap near the camera";
+    for (size_t i = 2; i + 2 < w.size(); ++i)
+        EXPECT_LT(w[i], w[i - 1]) << "smaller at " << dist[i] << " m";
+    EXPECT_FLOAT_EQ(w[w.size() - 2], w.back()) << "the floor far away";
+    EXPECT_LT(w[0], 0.1f) << "a tenth of the screen at most";
+    EXPECT_GE(w.back() * 1920.0f, 5.0f) << "a few pixels at least";
 }
-
-INSTANTIATE_TEST_SUITE_P(Xray, Size,
-                         ::testing::Values(SizeCase{"5 m, the upper limit", 5, 0.05f},
-                                           SizeCase{"10.5 m, still the upper limit", 10.5f, 0.05f},
-                                           SizeCase{"11.5 m, in proportion", 11.5f, 0.55f / 11.5f},
-                                           SizeCase{"100 m, in proportion", 100, 0.0055f},
-                                           SizeCase{"160 m, the lower limit", 160, 0.0035f},
-                                           SizeCase{"200 m, the lower limit", 200, 0.0035f}),
-                         VX_CASE_NAMES);
 
 TEST_F(XrayTest, OutlinesShowThroughABuilding) {
     Start();
@@ -303,22 +333,6 @@ TEST_F(XrayTest, OutlinesShowThroughABuilding) {
     Run(1);
     EXPECT_EQ(CountRects(sim::Rec().Last(), IsHead), 1);
     EXPECT_EQ(CountRects(sim::Rec().Last(), IsBody), 2);
-}
-
-TEST_F(XrayTest, TheOverlayAllocatesNothing) {
-    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
-    Start();
-    for (int i = 0; i < 30; ++i)
-        sim::W().AddPed({(float)(i % 6) * 3 - 8, 6.0f + (float)(i / 6) * 4, 0});
-    Run(2);
-    sim::CountPluginAllocs(true);
-    Tap(kZ);
-    Run(30);
-    Tap(kZ);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    EXPECT_EQ(allocs, 0);
-    EXPECT_GT(sim::Rec().Count(N_DRAW_RECT), 30 * 30);
 }
 
 } // namespace

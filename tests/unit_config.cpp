@@ -1,5 +1,6 @@
 // The settings reader, the settings table's defaults and the key names, linked in directly.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,7 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ReaderCase{"a hexadecimal float reads as its value", "ThrustSpeed=0x10\n", "ThrustSpeed", F, 16, ""},
         ReaderCase{"int takes the integer part", "MaxHealth=1.9\n", "MaxHealth", I, 1, ""},
-        ReaderCase{"int word is 0", "MaxHealth=lots\n", "MaxHealth", I, 0, ""},
+        ReaderCase{"int word is 0", "RegenPerSec=lots\n", "RegenPerSec", I, 0, ""},
+        // A maximum health of 0 or less would kill the player at every power-on.
+        ReaderCase{"health of 0 keeps the default", "MaxHealth=0\n", "MaxHealth", I, 2000, ""},
+        ReaderCase{"negative health keeps the default", "MaxHealth=-50\n", "MaxHealth", I, 2000, ""},
+        ReaderCase{"health word keeps the default", "MaxHealth=lots\n", "MaxHealth", I, 2000, ""},
+        ReaderCase{"health of 0 keeps the earlier line's value", "MaxHealth=900\nMaxHealth=0\n", "MaxHealth",
+                   I, 900, ""},
         ReaderCase{"huge int saturates", "MaxHealth=99999999999\n", "MaxHealth", I, 2147483647, ""},
         ReaderCase{"last line wins", "MaxHealth=500\nMaxHealth=900\n", "MaxHealth", I, 900, ""},
         ReaderCase{"bool word true is false", "Invincible=true\n", "Invincible", B, 0, ""},
@@ -165,6 +172,67 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     VX_CASE_NAMES);
 
+// The file's bytes handed to the reader in pieces of a fixed size, as the plugin hands it the
+// chunks it reads into its buffer while the game runs.
+struct Pieces {
+    const std::string* text;
+    size_t next;  // first byte of the next piece
+    size_t piece; // bytes per piece
+};
+
+bool NextPiece(IniBytes* b) {
+    Pieces& p = *(Pieces*)b->ctx;
+    if (p.next >= p.text->size()) return false;
+    b->data = p.text->data() + p.next;
+    b->size = std::min(p.piece, p.text->size() - p.next);
+    p.next += b->size;
+    return true;
+}
+
+std::vector<unsigned char> AllSettings() {
+    std::vector<unsigned char> v(kSettingBytes);
+    SaveSettings(v.data());
+    return v;
+}
+
+TEST_P(Reader, ABufferInPiecesOfAnySizeGivesWhatTheFileGives) {
+    const ReaderCase& c = GetParam();
+    Load(c.ini);
+    const std::vector<unsigned char> want = AllSettings();
+    const IniTail wantTail = [&] {
+        FILE* f = tmpfile();
+        fwrite(c.ini.data(), 1, c.ini.size(), f);
+        rewind(f);
+        LoadSettings(f);
+        IniTail t = ReadIniTail(f);
+        fclose(f);
+        return t;
+    }();
+    for (size_t piece : {(size_t)1, (size_t)3, (size_t)4096}) {
+        ResetSettings();
+        Pieces p{&c.ini, 0, piece};
+        IniBytes b;
+        b.more = NextPiece;
+        b.ctx = &p;
+        LoadSettings(b);
+        EXPECT_TRUE(AllSettings() == want) << "pieces of " << piece << " bytes";
+        IniTail t = ReadIniTail(b);
+        EXPECT_EQ(t.ctrlZ, wantTail.ctrlZ) << "pieces of " << piece << " bytes";
+        EXPECT_EQ(t.settings, wantTail.settings) << "pieces of " << piece << " bytes";
+    }
+}
+
+TEST(Settings, ACopyPutsEverySettingBack) {
+    Load("ThrustSpeed=-0\nMaxHealth=7\nInvincible=0\nKeySuit=F9\nSfxDir=" + Rep('s', 120) + "\n");
+    const std::vector<unsigned char> saved = AllSettings();
+    Load("ThrustSpeed=5\nMaxHealth=8\nInvincible=1\nKeySuit=F2\nSfxDir=x\n");
+    RestoreSettings(saved.data());
+    EXPECT_TRUE(AllSettings() == saved);
+    EXPECT_EQ(MaxHealth, 7);
+    EXPECT_EQ(KEY_TOGGLE, 120);
+    EXPECT_EQ(std::string(SfxDir), Rep('s', 120));
+}
+
 TEST(Settings, AbsentFromTheFileKeepTheirDefaults) {
     Load("HeatRange=50\n");
     EXPECT_FLOAT_EQ(HeatRange, 50.0f);
@@ -218,6 +286,55 @@ TEST(Settings, AnUnknownKeyNameLeavesTheKeySettingAsItWas) {
     EXPECT_EQ(KEY_TOGGLE, 116);
 }
 
+TEST(Settings, KeySettingsTakePadButtonsAndPadSettingsTakeNothingElse) {
+    Load("KeyXray=PAD_Y\nPadGrab=PAD_B\nPadModifier=PAD_RB\n");
+    EXPECT_EQ(KEY_XRAY, VK_PAD_Y) << "every key setting takes the pad's buttons";
+    EXPECT_EQ(KEY_PAD_GRAB, VK_PAD_B);
+    EXPECT_EQ(KEY_PAD_MOD, VK_PAD_RB);
+    for (const char* key : {"PadGrab", "PadModifier", "PadLock"})
+        for (const char* value : {"G", "SPACE", "F5", "1"}) {
+            const Setting* s = FindSetting(key);
+            ASSERT_NE(s, nullptr) << key;
+            int before = *(const int*)s->ptr;
+            EXPECT_FALSE(ApplySetting(s, value)) << key << "=" << value;
+            EXPECT_EQ(*(const int*)s->ptr, before) << key << " keeps its pad button after " << value;
+        }
+}
+
+TEST(Settings, EveryPadBindingDoublesAKeySettingOrTheLockOnAButtonOfItsOwn) {
+    ResetSettings();
+    std::vector<int> buttons;
+    for (int i = 0; i < kPadBindingCount; ++i) {
+        const PadBinding& b = kPadBindings[i];
+        const Setting* pad = nullptr;
+        const Setting* key = nullptr;
+        for (int k = 0; k < kSettingCount; ++k) {
+            if (kSettings[k].ptr == b.pad) pad = &kSettings[k];
+            if (kSettings[k].ptr == b.key) key = &kSettings[k];
+        }
+        ASSERT_NE(pad, nullptr) << "binding " << i;
+        EXPECT_TRUE(pad->pad) << pad->key;
+        if (key)
+            EXPECT_EQ(std::string(pad->key).substr(3), std::string(key->key).substr(3))
+                << pad->key << " doubles " << key->key;
+        else
+            EXPECT_TRUE(strcmp(pad->key, "PadLock") == 0 && *b.key == VK_MOUSE_RIGHT)
+                << pad->key << " doubles no key setting";
+        EXPECT_TRUE(IsPadKey(*b.pad)) << pad->key;
+        EXPECT_NE(*b.pad, KEY_PAD_MOD) << pad->key << " is on the modifier";
+        buttons.push_back(*b.pad);
+    }
+    for (int k = 0; k < kSettingCount; ++k)
+        if (std::string(kSettings[k].key).rfind("Key", 0) == 0) {
+            bool doubled = false;
+            for (int i = 0; i < kPadBindingCount; ++i)
+                doubled = doubled || kPadBindings[i].key == kSettings[k].ptr;
+            EXPECT_TRUE(doubled) << kSettings[k].key << " has no pad binding";
+        }
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(std::unique(buttons.begin(), buttons.end()), buttons.end()) << "two bindings share a button";
+}
+
 // ---- Key names ---------------------------------------------------------------------------------
 
 struct KeyCase {
@@ -249,7 +366,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CTRL is not a name", "CTRL", 0}, KeyCase{"ALT is not a name", "ALT", 0},
         KeyCase{"ESC is not a name", "ESC", 0}, KeyCase{"a number", "32", 0},
         KeyCase{"a hex number", "0x20", 0}, KeyCase{"F13", "F13", 0}, KeyCase{"SPACEBAR", "SPACEBAR", 0},
-        KeyCase{"longer than any name", "SPACESPACESPACESPACESPACE", 0}),
+        KeyCase{"longer than any name", "SPACESPACESPACESPACESPACE", 0},
+        // The game controller: the Windows gamepad virtual-key codes.
+        KeyCase{"PAD_A", "PAD_A", 0xC3}, KeyCase{"PAD_B", "PAD_B", 0xC4}, KeyCase{"PAD_X", "PAD_X", 0xC5},
+        KeyCase{"PAD_Y", "PAD_Y", 0xC6}, KeyCase{"PAD_RB", "PAD_RB", 0xC7}, KeyCase{"PAD_LB", "PAD_LB", 0xC8},
+        KeyCase{"PAD_LT", "PAD_LT", 0xC9}, KeyCase{"PAD_RT", "PAD_RT", 0xCA},
+        KeyCase{"PAD_UP", "PAD_UP", 0xCB}, KeyCase{"PAD_DOWN", "PAD_DOWN", 0xCC},
+        KeyCase{"PAD_LEFT", "PAD_LEFT", 0xCD}, KeyCase{"PAD_RIGHT", "PAD_RIGHT", 0xCE},
+        KeyCase{"PAD_START", "PAD_START", 0xCF}, KeyCase{"PAD_BACK", "PAD_BACK", 0xD0},
+        KeyCase{"PAD_LS", "PAD_LS", 0xD1}, KeyCase{"PAD_RS", "PAD_RS", 0xD2},
+        KeyCase{"pad_start", "pad_start", 0xCF}, KeyCase{"Pad_Lb", "Pad_Lb", 0xC8}, KeyCase{"PAD", "PAD", 0},
+        KeyCase{"PAD_Z", "PAD_Z", 0}, KeyCase{"a space for the underscore", "PAD A", 0},
+        KeyCase{"PADA", "PADA", 0}, KeyCase{"PAD_MENU is not a name", "PAD_MENU", 0}),
     VX_CASE_NAMES);
 
 TEST(KeyNames, EveryNamedKeyReadsBackFromItsName) {

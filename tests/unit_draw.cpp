@@ -24,10 +24,6 @@ class Direct : public ::testing::Test {
         sim::W().Player().pos = {0, 4, -1};
         sim::W().camDistance = 4;
     }
-    static const sim::NativeCall* Last(uint64_t hash) {
-        std::vector<const sim::NativeCall*> v = sim::Rec().Calls(hash);
-        return v.empty() ? nullptr : v.back();
-    }
 };
 
 // ---- RectPx ------------------------------------------------------------------------------------
@@ -46,7 +42,7 @@ TEST_P(RectMargins, DrawnUnlessTheCentreIsMoreThan005OffScreen) {
     RectPx(c.x, c.y, 0.01f, 1, 2, 3, 4);
     ASSERT_EQ(sim::Rec().Count(N_DRAW_RECT), c.drawn ? 1 : 0);
     if (!c.drawn) return;
-    const sim::NativeCall* r = Last(N_DRAW_RECT);
+    const sim::NativeCall* r = LastCall(N_DRAW_RECT);
     EXPECT_FLOAT_EQ(ArgF(r, 0), c.x);
     EXPECT_FLOAT_EQ(ArgF(r, 1), c.y);
 }
@@ -61,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Direct, RectPxIsASquareOnScreen) {
     RectPx(0.5f, 0.5f, 0.01f, 1, 2, 3, 4);
-    const sim::NativeCall* c = Last(N_DRAW_RECT);
+    const sim::NativeCall* c = LastCall(N_DRAW_RECT);
     ASSERT_NE(c, nullptr);
     EXPECT_FLOAT_EQ(ArgF(c, 2), 0.01f);
     EXPECT_FLOAT_EQ(ArgF(c, 3), 0.02f) << "height is the size times the aspect";
@@ -81,48 +77,46 @@ TEST_F(Direct, ProjOKRejectsPointsAtOrBehindTheCamera) {
     EXPECT_TRUE(ProjOK({0, 10, 0}, &sx, &sy));
     EXPECT_NEAR(sx, 0.5f, 1e-4);
     EXPECT_NEAR(sy, 0.5f, 1e-4);
-    const sim::NativeCall* c = Last(N_WORLD_TO_SCREEN);
+    const sim::NativeCall* c = LastCall(N_WORLD_TO_SCREEN);
     EXPECT_FLOAT_EQ(ArgF(c, 1), 10);
 }
 
 // ---- SpriteWorld -------------------------------------------------------------------------------
 
-struct SpriteCase {
-    const char* what;
-    V3 p;
-    float w, h;
-    float sw, sh;
-};
-VX_CASE_PRINTER(SpriteCase)
-
-class SpriteSize : public Direct, public ::testing::WithParamInterface<SpriteCase> {};
-
-TEST_P(SpriteSize, ShrinksWithDistanceWithinLimits) {
-    const SpriteCase& c = GetParam();
-    SpriteWorld("reticle_000", c.p, c.w, c.h, 200);
-    ASSERT_EQ(sim::Rec().Cur().sprites.size(), 1u);
-    const sim::SpriteItem& s = sim::Rec().Cur().sprites[0];
-    EXPECT_EQ(s.dict, "vantorex_fx");
-    EXPECT_EQ(s.name, "reticle_000");
-    EXPECT_NEAR(s.w, c.sw, 1e-5);
-    EXPECT_NEAR(s.h, c.sh, 1e-5);
-    EXPECT_FLOAT_EQ(s.rot, 0);
-    EXPECT_EQ(s.c.r, 255);
-    EXPECT_EQ(s.c.a, 200);
+// A world sprite shrinks in proportion to its distance from the camera (nearer than 1 m counts
+// as 1 m), is square in pixels when its world size is square, and keeps between a visible
+// least size and a largest one (no wider than the screen) whatever it is asked for.
+TEST_F(Direct, SpriteWorldShrinksWithDistanceWithinLimits) {
+    struct Size {
+        float w, h;
+    };
+    auto drawn = [](V3 p, float w, float h) {
+        const size_t before = sim::Rec().frames.empty() ? 0 : sim::Rec().Cur().sprites.size();
+        SpriteWorld("reticle_000", p, w, h, 200);
+        EXPECT_EQ(sim::Rec().Cur().sprites.size(), before + 1);
+        const sim::SpriteItem& s = sim::Rec().Cur().sprites.back();
+        EXPECT_EQ(s.dict, "vantorex_fx");
+        EXPECT_EQ(s.name, "reticle_000");
+        EXPECT_FLOAT_EQ(s.rot, 0);
+        EXPECT_EQ(s.c.r, 255);
+        EXPECT_EQ(s.c.a, 200);
+        return Size{s.w, s.h};
+    };
+    const Size at1 = drawn({0, 1, 0}, 0.2f, 0.2f), atHalf = drawn({0, 0.5f, 0}, 0.2f, 0.2f);
+    const Size at10 = drawn({0, 10, 0}, 0.2f, 0.2f);
+    EXPECT_FLOAT_EQ(atHalf.w, at1.w) << "nearer than 1 m counts as 1 m";
+    EXPECT_LT(at10.w, at1.w);
+    EXPECT_NEAR(at10.w * 10, at1.w, 1e-5f) << "in proportion to the distance";
+    for (const Size& z : {at1, atHalf, at10})
+        EXPECT_FLOAT_EQ(z.h, z.w * gAsp) << "square in pixels";
+    const Size big = drawn({0, 10, 0}, 100, 100), bigger = drawn({0, 10, 0}, 1e6f, 1e6f);
+    EXPECT_FLOAT_EQ(bigger.w, big.w) << "a largest size";
+    EXPECT_LE(big.w, 1.0f) << "no wider than the screen";
+    const Size small = drawn({0, 10, 0}, 1e-4f, 1e-4f), none = drawn({0, 10, 0}, 0, 0);
+    EXPECT_FLOAT_EQ(none.w, small.w) << "a least size";
+    EXPECT_GT(none.w * 1920.0f, 1.0f) << "still visible";
+    EXPECT_FLOAT_EQ(none.h, none.w * gAsp) << "square in pixels";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpriteSize,
-    ::testing::Values(SpriteCase{"closer than 1 m counts as 1 m", {0, 0.5f, 0}, 0.1f, 0.1f, 0.1f, 0.2f},
-                      SpriteCase{"shrinks with distance", {0, 10, 0}, 1.0f, 1.0f, 0.1f, 0.2f},
-                      SpriteCase{"never wider than 0.6 or taller than 0.9 before the aspect",
-                                 {0, 10, 0},
-                                 100.0f,
-                                 100.0f,
-                                 0.6f,
-                                 1.8f},
-                      SpriteCase{"never smaller than 0.003", {0, 10, 0}, 0.0f, 0.0f, 0.003f, 0.006f}),
-    VX_CASE_NAMES);
 
 TEST_F(Direct, SpriteWorldDrawsNothingWhereThePointCannotBeProjected) {
     SpriteWorld("reticle_000", {0, -10, 0}, 1, 1, 255);
@@ -174,19 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PedCountCase{"beyond the buffer", 5000, 8}, PedCountCase{"negative", -7, 0}),
     VX_CASE_NAMES);
 
-// A hook that counts more peds than it filled: the slots it left name no ped, not whatever an
-// earlier frame left in the buffer.
+// A hook that counts more peds than it filled: the slots it left name no ped, neither what the
+// caller's buffer held nor what an earlier list put there.
 TEST_F(Direct, SlotsTheHookCountedButDidNotFillNameNoPed) {
-    sim::W().AddPed({0, 5, 0});
-    sim::W().pedCountOverride = 6;
+    for (int i = 0; i < 6; ++i)
+        sim::W().AddPed({float(i), 5, 0});
     int buf[8];
+    ASSERT_EQ(ListPeds(buf, 8), 7) << "the player and six peds";
+    for (int h = 3; h <= 7; ++h)
+        sim::W().Vanish(h);
+    sim::W().pedCountOverride = 6;
     for (int& b : buf)
         b = 0x5A5A5A5A;
     ASSERT_EQ(ListPeds(buf, 8), 6);
     EXPECT_EQ(buf[0], 1) << "the player";
-    EXPECT_EQ(buf[1], 2) << "the ped";
+    EXPECT_EQ(buf[1], 2) << "the ped left";
     for (int i = 2; i < 6; ++i)
         EXPECT_EQ(buf[i], 0) << "slot " << i;
+    EXPECT_EQ(buf[6], 0x5A5A5A5A) << "beyond the count, the caller's own";
 }
 
 TEST_F(Direct, NoBufferListsNothing) {

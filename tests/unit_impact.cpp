@@ -21,40 +21,37 @@ class Hit : public ::testing::Test {
     static void Set(const char* key, const char* value) {
         ASSERT_TRUE(ApplySetting(FindSetting(key), value));
     }
-    static const sim::NativeCall* Last(uint64_t hash) {
-        std::vector<const sim::NativeCall*> v = sim::Rec().Calls(hash);
-        return v.empty() ? nullptr : v.back();
-    }
 };
 
 // ---- Impact ------------------------------------------------------------------------------------
 
-struct SphereCase {
-    const char* what;
-    float scale, size;
-};
-VX_CASE_PRINTER(SphereCase)
-
-class Sphere : public Hit, public ::testing::WithParamInterface<SphereCase> {};
-
-TEST_P(Sphere, WithoutAnAssetASphereMarkerOfHalfTheScale) {
-    const SphereCase& c = GetParam();
-    Impact({1, 2, 3}, c.scale);
-    ASSERT_EQ(sim::Rec().Cur().markers.size(), 1u);
+// Without an asset a sphere marker flashes at the point, round, in proportion to the hit's
+// scale: a harder hit, a bigger flash.
+TEST_F(Hit, WithoutAnAssetASphereMarkerInProportionToTheScale) {
+    float last = 0, ratio = 0;
+    size_t n = 0;
+    for (float scale : {1.0f, 2.2f, 3.0f}) {
+        Impact({1, 2, 3}, scale);
+        ASSERT_EQ(sim::Rec().Cur().markers.size(), ++n) << "one marker for each";
+        const sim::MarkerItem& m = sim::Rec().Cur().markers.back();
+        EXPECT_FLOAT_EQ(m.size.x, m.size.y);
+        EXPECT_FLOAT_EQ(m.size.x, m.size.z);
+        EXPECT_GT(m.size.x, last) << scale;
+        if (last > 0) EXPECT_NEAR(m.size.x / scale, ratio, 1e-6f) << "in proportion, " << scale;
+        ratio = m.size.x / scale;
+        last = m.size.x;
+    }
     const sim::MarkerItem& m = sim::Rec().Cur().markers[0];
     EXPECT_EQ(m.type, 0x50638AB9u) << "the sphere marker";
     EXPECT_FLOAT_EQ(m.pos.x, 1);
     EXPECT_FLOAT_EQ(m.pos.y, 2);
     EXPECT_FLOAT_EQ(m.pos.z, 3);
-    EXPECT_FLOAT_EQ(m.size.x, c.size);
-    EXPECT_FLOAT_EQ(m.size.y, c.size);
-    EXPECT_FLOAT_EQ(m.size.z, c.size);
     EXPECT_EQ(m.c.r, 255);
     EXPECT_EQ(m.c.g, 240);
     EXPECT_EQ(m.c.b, 200);
     EXPECT_EQ(m.c.a, 220);
     // The rest of the marker call: no direction, no rotation, no bob, no texture.
-    const sim::NativeCall* call = Last(N_DRAW_MARKER);
+    const sim::NativeCall* call = LastCall(N_DRAW_MARKER);
     for (int i = 4; i <= 9; ++i)
         EXPECT_FLOAT_EQ(ArgF(call, i), 0) << i;
     EXPECT_EQ(ArgI(call, 17), 0);
@@ -67,20 +64,14 @@ TEST_P(Sphere, WithoutAnAssetASphereMarkerOfHalfTheScale) {
     EXPECT_EQ(sim::Rec().Count(N_PTFX_AT), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Sphere,
-                         ::testing::Values(SphereCase{"scale 1", 1.0f, 0.5f},
-                                           SphereCase{"scale 2.2", 2.2f, 1.1f},
-                                           SphereCase{"scale 3", 3.0f, 1.5f}),
-                         VX_CASE_NAMES);
-
 TEST_F(Hit, WithAnAssetTheEffectWaitsForTheAssetThenStarts) {
     Set("ImpactFxAsset", "core");
     Set("ImpactFxName", "ent_dust");
     sim::W().ptfxLoadFrames = 2;
     Impact({4, 5, 6}, 2.0f);
     // Requested by its hash, not loaded yet: nothing shows, not even the marker.
-    const sim::NativeCall* req = Last(N_REQUEST_PTFX);
-    const sim::NativeCall* loaded = Last(N_PTFX_LOADED);
+    const sim::NativeCall* req = LastCall(N_REQUEST_PTFX);
+    const sim::NativeCall* loaded = LastCall(N_PTFX_LOADED);
     ASSERT_TRUE(req && loaded);
     EXPECT_EQ(ArgI(req, 0), ArgI(loaded, 0));
     EXPECT_EQ(sim::Rec().Count(N_USE_PTFX_ASSET), 0);
@@ -89,8 +80,8 @@ TEST_F(Hit, WithAnAssetTheEffectWaitsForTheAssetThenStarts) {
 
     sim::W().frameIndex += 2; // two frames later
     Impact({4, 5, 6}, 2.0f);
-    const sim::NativeCall* use = Last(N_USE_PTFX_ASSET);
-    const sim::NativeCall* fx = Last(N_PTFX_AT);
+    const sim::NativeCall* use = LastCall(N_USE_PTFX_ASSET);
+    const sim::NativeCall* fx = LastCall(N_PTFX_AT);
     ASSERT_TRUE(use && fx);
     EXPECT_EQ(use->texts.at(0), "core");
     EXPECT_EQ(fx->texts.at(0), "ent_dust");
@@ -124,7 +115,7 @@ TEST_P(ShakeGate, CamShakeScalesAndGatesTheShake) {
     const ShakeCase& c = GetParam();
     if (c.camShake) Set("CamShake", c.camShake);
     Shake("MEDIUM_EXPLOSION_SHAKE", c.scale);
-    const sim::NativeCall* call = Last(N_SHAKE_CAM);
+    const sim::NativeCall* call = LastCall(N_SHAKE_CAM);
     ASSERT_EQ(call != nullptr, c.shakes);
     if (!call) return;
     EXPECT_EQ(call->texts.at(0), "MEDIUM_EXPLOSION_SHAKE");

@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "config/inierrors.h"
 #include "config/keys.h"
 
 // ---- Helpers -------------------------------------------------------------------------------
@@ -136,6 +137,17 @@ std::string FloatText(float v) {
     return b;
 }
 
+// The pad binding row of s, or null: a setting that doubles an action on the pad.
+static const PadBinding* PadBindingOf(const Setting& s) {
+    for (int i = 0; i < kPadBindingCount; ++i)
+        if (kPadBindings[i].pad == s.ptr) return &kPadBindings[i];
+    return nullptr;
+}
+
+static bool IsPadBinding(const Setting& s) {
+    return PadBindingOf(s) != nullptr;
+}
+
 std::string ValueText(const Setting& s, bool fromDefault) {
     switch (s.type) {
     case SettingType::Float:
@@ -174,7 +186,8 @@ static std::string TypeText(const Setting& s) {
     case SettingType::Text:
         return Fmt("text of at most %d characters", s.size - 1);
     case SettingType::Key:
-        return "key";
+        if (s.pad && IsPadBinding(s)) return "pad button, counts with PadModifier held";
+        return s.pad ? "pad button" : "key";
     }
     return "";
 }
@@ -203,18 +216,14 @@ static std::string KeyShown(int code) {
 }
 
 // What Windows makes of a single character that is not a letter or a digit: its character
-// code is taken as a virtual-key code, which names another key. Null for no key at all.
-static const char* VirtualKeyOfChar(unsigned char c, bool* none) {
+// code is taken as a virtual-key code, which names another key. Null for no key at all (see
+// IniLineErrors for the codes that no key sends).
+static const char* VirtualKeyOfChar(unsigned char c) {
     static const char* const k33[] = {
         "Page Up",         "Page Down",      "End",    "Home",  "the left arrow", "the up arrow",
         "the right arrow", "the down arrow", "Select", "Print", "Execute",        "Print Screen",
         "Insert",          "Delete",         "Help"};
-    *none = false;
     if (c >= 33 && c <= 47) return k33[c - 33];
-    if ((c >= 58 && c <= 64) || c == 94) {
-        *none = true;
-        return nullptr;
-    }
     switch (c) {
     case '[':
         return "the left Windows key";
@@ -290,11 +299,13 @@ void Count(int& n) {
 
 struct Checker {
     IniReport* r = nullptr;
-    bool utf16 = false;
+    IniErrorState state;                  // the file has turned out to be UTF-16
+    unsigned errors = 0;                  // the errors of the line being read (IniLineErrors)
     int line = 0;                         // the line being read
     bool lineEnded = true;                // it ended in a line feed
     std::string shown;                    // its text as shown under a finding
     std::vector<std::string> sourceShown; // per kSettings row: the text of the line that set it
+    int lastErrorLine = 0;                // the last line counted in linesNotUnderstood
 
     // The text of line n, for a line that is being read or that set a setting.
     std::string ShownOf(int n) const {
@@ -304,14 +315,22 @@ struct Checker {
         return "";
     }
 
-    void Add(int n, Severity sev, const std::string& text) {
+    // An error of a line's reading when reading is set; otherwise one of two settings together.
+    void Add(int n, Severity sev, const std::string& text, bool reading = true) {
         Count(sev == Severity::Error ? r->errors : r->warnings);
+        if (sev == Severity::Error && reading && n != lastErrorLine) {
+            Count(r->linesNotUnderstood);
+            lastErrorLine = n;
+        }
         if ((int)r->findings.size() >= kMaxFindings) {
             Count(r->unshown);
             return;
         }
         r->findings.push_back({n, sev, text, n > 0 ? ShownOf(n) : std::string()});
     }
+
+    // An error when the line has the error bit (IniLineErrors decides), otherwise a warning.
+    Severity Of(unsigned bit) const { return (errors & bit) ? Severity::Error : Severity::Warning; }
 };
 
 // A line's text as it can be printed: control bytes spelt out, at most max characters.
@@ -342,22 +361,6 @@ std::string AfterValue(const char* line) {
     std::string rest = Trimmed(p);
     if (rest.empty() || rest[0] == ';' || rest[0] == '#' || rest.compare(0, 2, "//") == 0) return "";
     return rest;
-}
-
-// The value word runs up to the last character the reader kept: a longer line cut it.
-bool ValueReachesLineEnd(const char* line) {
-    const char* p = strchr(line, '=');
-    if (!p) return false;
-    ++p;
-    while (*p && IsBlank(*p))
-        ++p;
-    while (*p && !IsBlank(*p))
-        ++p;
-    return *p == 0;
-}
-
-bool IsOffWord(const char* v) {
-    return SameIgnoringCase(v, "false") || SameIgnoringCase(v, "no") || SameIgnoringCase(v, "off");
 }
 
 bool IsOnWord(const char* v) {
@@ -406,6 +409,17 @@ std::string UnknownKeyText(const char* key, const char* line, bool bom) {
     return head;
 }
 
+// "PAD_A, PAD_B, ... or PAD_RIGHT"
+std::string PadKeyNames() {
+    std::string names;
+    for (int i = kFirstPadKeyName; i < kKeyNameCount; ++i)
+        names += std::string(i == kFirstPadKeyName   ? ""
+                             : i + 1 < kKeyNameCount ? ", "
+                                                     : " or ") +
+                 kKeyNames[i].name;
+    return names;
+}
+
 std::string KeyNameHint(const char* v) {
     std::string s = v;
     bool digits = !s.empty() && strspn(v, "0123456789") == s.size();
@@ -416,14 +430,15 @@ std::string KeyNameHint(const char* v) {
     if (SameIgnoringCase(v, "alt")) return "write LALT (the right Alt key has no name)";
     if (s.size() >= 4) {
         int best = -1, bestD = 3;
-        for (int i = 0; i < 36; ++i) {
+        for (int i = 0; i < kKeyNameCount; ++i) {
             int d = Distance(s, kKeyNames[i].name);
             if (d < bestD) bestD = d, best = i;
         }
         if (best >= 0) return Fmt("did you mean %s?", kKeyNames[best].name);
     }
     return "key names are F1 to F12, SPACE, LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, TAB, CAPS, ENTER, "
-           "BACKSPACE, UP, DOWN, LEFT, RIGHT, NUM0 to NUM9, or a single letter or digit";
+           "BACKSPACE, UP, DOWN, LEFT, RIGHT, NUM0 to NUM9, a single letter or digit, or a pad button: " +
+           PadKeyNames();
 }
 
 std::string WhereFrom(int line) {
@@ -439,7 +454,7 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
         double d = strtod(v, &end);
         float f = IniFloat(v);
         if (end == v) {
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniNotANumber),
                   Fmt("%s: %s is not a number and reads as 0%s", key, Quote(v).c_str(), unquote));
             return;
         }
@@ -449,7 +464,7 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
                                : std::isinf(d) ? std::string("is infinite")
                                                : std::string("is beyond the largest number a setting can "
                                                              "hold (about 3.4e38)");
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniNotFinite),
                   Fmt("%s: %s %s: the plugin ignores the line and %s stays %s (%s)", key, Quote(v).c_str(),
                       what.c_str(), key, ValueText(s).c_str(), WhereFrom(before).c_str()));
             return;
@@ -475,8 +490,16 @@ void CheckNumber(Checker& c, int n, const Setting& s, const char* v, int before)
     bool range = errno == ERANGE || l > INT_MAX || l < INT_MIN;
     int i = IniInt(v);
     bool sw = s.type == SettingType::Bool;
+    // The plugin refuses these (see IntRefused): the setting keeps its value.
+    if (s.type == SettingType::Int && IntRefused(s, i)) {
+        c.Add(n, c.Of(kIniRefusedNumber),
+              Fmt("%s: %s reads as %d, 0 or less, which would kill the player at every power-on: the plugin "
+                  "ignores the line and %s stays %s (%s)",
+                  key, Quote(v).c_str(), i, key, ValueText(s).c_str(), WhereFrom(before).c_str()));
+        return;
+    }
     if (end == v) {
-        if (IsOffWord(v))
+        if (!(c.errors & kIniNotANumber))
             c.Add(n, Severity::Warning,
                   Fmt("%s: %s reads as 0, which is off as meant, but only by luck: write 0", key,
                       Quote(v).c_str()));
@@ -510,18 +533,18 @@ void CheckText(Checker& c, int n, const Setting& s, const char* v) {
     if (v[0] == '"' || v[0] == '\'') {
         std::string bare = v + 1;
         if (!bare.empty() && bare.back() == v[0]) bare.pop_back();
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniQuotedText),
               Fmt("%s: the quote marks become part of the text; write it without them: %s=%s", s.key, s.key,
                   bare.c_str()));
     } else if (s.ptr == (void*)SfxDir && strchr(v, '"')) {
-        c.Add(n, Severity::Error, Fmt("%s: a folder with a double quote in it plays no sound", s.key));
+        c.Add(n, c.Of(kIniSoundFolder), Fmt("%s: a folder with a double quote in it plays no sound", s.key));
     } else if (s.ptr == (void*)SfxDir && (v[0] == '\\' || v[0] == '/') && (v[1] == '\\' || v[1] == '/')) {
         // Only a folder that starts with a drive (C:...) is taken as it stands; anything
         // else is joined to the game folder with a backslash.
         std::string rest = v + 2;
         for (char& ch : rest)
             if (ch == '/') ch = '\\';
-        c.Add(n, Severity::Error,
+        c.Add(n, c.Of(kIniSoundFolder),
               Fmt("%s: %s is a network (UNC) path, but the plugin takes a folder as written only when it "
                   "starts with a drive letter (C:...): it joins this one to the game folder and looks in "
                   "the game folder's subfolder %s, so the sounds do not play from the share; give the "
@@ -531,15 +554,23 @@ void CheckText(Checker& c, int n, const Setting& s, const char* v) {
 }
 
 void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, int before) {
-    if (!applied) {
+    int code = ParseKey(v);
+    if (!applied && s.pad && code != 0) {
         c.Add(n, Severity::Error,
+              Fmt("%s: %s is not on the pad, so %s stays %s (%s); a pad setting takes a pad button: %s",
+                  s.key, Quote(v).c_str(), s.key, ValueText(s).c_str(), WhereFrom(before).c_str(),
+                  PadKeyNames().c_str()));
+        return;
+    }
+    if (!applied) {
+        c.Add(n, c.Of(kIniKeyName),
               Fmt("%s: %s is not a key name, so %s stays %s (%s); %s", s.key, Quote(v).c_str(), s.key,
                   ValueText(s).c_str(), WhereFrom(before).c_str(), KeyNameHint(v).c_str()));
         return;
     }
     unsigned char ch = (unsigned char)v[0];
     if (v[1] || (ch >= '0' && ch <= '9') || (Lower((char)ch) >= 'a' && Lower((char)ch) <= 'z')) return;
-    if (ch < 32 || ch == 127) {
+    if (c.errors & kIniControlKey) {
         // An invisible character, likely there by accident; its code is still a key code.
         const char* other = ControlKey(ch);
         c.Add(n, Severity::Error,
@@ -548,13 +579,13 @@ void CheckKey(Checker& c, int n, const Setting& s, const char* v, bool applied, 
                   s.key, ch, ch, other ? other : "which no key sends, so the action cannot be used"));
         return;
     }
-    bool none = false;
-    const char* other = VirtualKeyOfChar(ch, &none);
-    if (none)
+    if (c.errors & kIniNoKeySends) {
         c.Add(n, Severity::Error,
               Fmt("%s: '%c' is taken as key code %d, which no key sends: the action cannot be used", s.key,
                   ch, ch));
-    else if (other)
+        return;
+    }
+    if (const char* other = VirtualKeyOfChar(ch))
         c.Add(
             n, Severity::Warning,
             Fmt("%s: '%c' is taken as key code %d, which is %s, not the '%c' key", s.key, ch, ch, other, ch));
@@ -591,16 +622,16 @@ void OnLine(const IniLine& L, void* ctx) {
     c.lineEnded = L.length > 0 && L.text[L.length - 1] == '\n';
     // Shown up to the line end or a NUL: the text the plugin parses.
     c.shown = Visible(L.text, WithoutLineEnd(L.text).size());
+    // Which findings are errors: the rule the plugin counts by too.
+    c.errors = IniLineErrors(L, &c.state);
     const unsigned char* u = (const unsigned char*)L.text;
-    if (n == 1 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
-        c.utf16 = true;
+    if (c.errors & kIniUtf16)
         c.Add(
             1, Severity::Error,
             "the file is saved as UTF-16 (\"Unicode\"): the plugin reads no setting from it; save it as ANSI "
             "or as UTF-8");
-    }
-    if (c.utf16) return;
-    if (L.loneCr > 0) {
+    if (c.state.utf16) return;
+    if (c.errors & kIniLoneCr) {
         CheckLoneCr(c, L, source);
         return;
     }
@@ -611,10 +642,9 @@ void OnLine(const IniLine& L, void* ctx) {
         while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
             rest.pop_back();
         std::string lost = Trimmed(rest);
-        bool setting = lost.find('=') != std::string::npos;
         std::string ignored =
             lost.empty() ? "" : ", and ignores " + Quote(Visible(rest.data(), rest.size()), 40);
-        c.Add(n, setting ? Severity::Error : Severity::Warning,
+        c.Add(n, c.Of(kIniNulBeforeSetting),
               Fmt("the line holds a NUL byte (code 0) after %d characters: the plugin reads the line "
                   "only up to it%s",
                   (int)textLen, ignored.c_str()));
@@ -629,7 +659,7 @@ void OnLine(const IniLine& L, void* ctx) {
         std::string s = Trimmed(t);
         if (s.empty() || s[0] == ';' || s[0] == '#' || s[0] == '[') return;
         if (L.cut)
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniCutBeforeEquals),
                   "the line is longer than 255 characters and has no '=' within them: the plugin ignores it");
         else
             c.Add(n, Severity::Warning, "no '=' in this line: the plugin ignores it");
@@ -646,7 +676,7 @@ void OnLine(const IniLine& L, void* ctx) {
     // A skipped line (no value word) was not looked up by the reader.
     const Setting* found = L.split ? L.setting : FindSetting(L.key);
     if (!found) {
-        c.Add(n, Severity::Error, UnknownKeyText(L.key, L.text, bom));
+        c.Add(n, c.Of(kIniUnknownKey), UnknownKeyText(L.key, L.text, bom));
         return;
     }
     const Setting& s = *found;
@@ -654,7 +684,7 @@ void OnLine(const IniLine& L, void* ctx) {
     const int before = source[idx];
     if (!L.split) {
         if (L.cut)
-            c.Add(n, Severity::Error,
+            c.Add(n, c.Of(kIniCutBeforeValue),
                   Fmt("the line is longer than 255 characters and its value lies beyond them: the plugin "
                       "ignores it and %s stays %s",
                       s.key, ShownValue(s).c_str()));
@@ -665,7 +695,7 @@ void OnLine(const IniLine& L, void* ctx) {
         return;
     }
     if (L.cut) {
-        if (ValueReachesLineEnd(L.text) && L.dropped[0] && !IsBlank(L.dropped[0]))
+        if (c.errors & kIniCutValue)
             c.Add(n, Severity::Error,
                   Fmt("the line is longer than 255 characters and the value is cut there: %s reads %s", s.key,
                       Quote(L.value).c_str()));
@@ -701,59 +731,88 @@ void OnLine(const IniLine& L, void* ctx) {
     }
 }
 
-// Two actions on one key: a press goes to whichever the frame asks first.
+// A pad binding and the key setting of the action it doubles.
+static bool SameAction(const Setting& a, const Setting& b) {
+    const PadBinding* pa = PadBindingOf(a);
+    const PadBinding* pb = PadBindingOf(b);
+    return (pa && pa->key == b.ptr) || (pb && pb->key == a.ptr);
+}
+
+// Two actions on one key: a press goes to whichever the frame asks first. A pad binding
+// counts while the modifier is held, so a key setting on the same pad button fires with it,
+// and anything on the modifier itself fires with every binding.
 void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
+    const Setting* modifier = FindSetting("PadModifier");
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& a = kSettings[i];
         if (a.type != SettingType::Key) continue;
         int code = *(const int*)a.ptr;
         for (int j = i + 1; j < kSettingCount; ++j) {
             const Setting& b = kSettings[j];
-            if (b.type != SettingType::Key || *(const int*)b.ptr != code) continue;
+            if (b.type != SettingType::Key || *(const int*)b.ptr != code || SameAction(a, b)) continue;
+            const int line = std::max(source[i], source[j]);
+            if (&a == modifier || &b == modifier) {
+                const Setting& other = &a == modifier ? b : a;
+                c.Add(line, Severity::Error,
+                      Fmt("%s is on %s, the pad modifier (PadModifier): %s", other.key,
+                          KeyShown(code).c_str(),
+                          other.pad ? "it counts whenever the modifier is held, with every other pad binding"
+                                    : "every pad binding presses it too"),
+                      false);
+                continue;
+            }
             c.Add(
-                std::max(source[i], source[j]), Severity::Error,
+                line, Severity::Error,
                 Fmt("%s and %s are both on %s: the two actions clash, and a press may reach only one of them",
-                    a.key, b.key, KeyShown(code).c_str()));
+                    a.key, b.key, KeyShown(code).c_str()),
+                false);
         }
         for (int k = 0; k < kFixedKeyCount; ++k)
             if (kFixedKeys[k].code == code)
                 c.Add(source[i], Severity::Error,
                       Fmt("%s is on %s, which is fixed to: %s", a.key, kFixedKeys[k].name,
-                          kFixedKeys[k].action));
+                          kFixedKeys[k].action),
+                      false);
     }
+}
+
+// Pad settings changed while the controller stays off: they do nothing.
+void CheckPadOff(Checker& c, const std::vector<int>& source) {
+    if (PadEnabled) return;
+    int first = 0;
+    const Setting* shown = nullptr;
+    for (int i = 0; i < kSettingCount; ++i)
+        if (kSettings[i].pad && source[(size_t)i] && !SettingIsDefault(kSettings[i]) &&
+            (!first || source[(size_t)i] < first)) {
+            first = source[(size_t)i];
+            shown = &kSettings[i];
+        }
+    if (shown)
+        c.Add(
+            first, Severity::Warning,
+            Fmt("%s is set, but PadEnabled is 0: the plugin does not read the controller; write PadEnabled=1",
+                shown->key));
 }
 
 // Ctrl-Z ends the file for the plugin: what follows it, read the plugin's way, is lost.
 void CheckAfterCtrlZ(Checker& c, FILE* f) {
-    if (getc(f) != kIniEndOfFile) return;
+    IniTail tail = ReadIniTail(f);
+    if (!tail.ctrlZ) return;
     const int at = c.lineEnded ? c.r->lines + 1 : c.r->lines;
     if (c.lineEnded) {
         c.line = at;
         c.shown.clear();
     }
-    char line[260], key[96], value[256];
-    IniRead rd;
-    int settings = 0;
-    bool other = false;
     std::string names;
-    for (int ch; (ch = getc(f)) != EOF;) {
-        if (ch == kIniEndOfFile) continue;
-        ungetc(ch, f);
-        if (!ReadIniLine(f, line, &rd)) continue;
-        if (SplitIniLine(line, key, value)) {
-            Count(settings);
-            if (settings <= 3) names += std::string(settings > 1 ? ", " : "") + key;
-        } else if (!Trimmed(line).empty()) {
-            other = true;
-        }
-    }
-    if (settings)
+    for (int i = 0; i < tail.settings && i < 3; ++i)
+        names += std::string(i > 0 ? ", " : "") + tail.names[i];
+    if (IniTailIsError(tail))
         c.Add(at, Severity::Error,
               Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file, with %d %s "
                   "(%s%s)",
-                  at, settings, Plural(settings, "setting", "settings"), names.c_str(),
-                  settings > 3 ? ", ..." : ""));
-    else if (other)
+                  at, tail.settings, Plural(tail.settings, "setting", "settings"), names.c_str(),
+                  tail.settings > 3 ? ", ..." : ""));
+    else if (tail.other)
         c.Add(at, Severity::Warning,
               Fmt("the game stops reading at line %d (Ctrl-Z): it ignores the rest of the file", at));
 }
@@ -769,9 +828,10 @@ IniReport CheckIni(FILE* f) {
     ResetSettings();
     LineCtx ctx{&c, &r.source};
     LoadSettings(f, OnLine, &ctx);
-    if (!c.utf16) {
+    if (!c.state.utf16) {
         CheckAfterCtrlZ(c, f);
         CheckKeyConflicts(c, r.source);
+        CheckPadOff(c, r.source);
     }
     std::stable_sort(r.findings.begin(), r.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -831,9 +891,11 @@ void WriteDefaultIni(FILE* out) {
     for (const char* r : rules)
         Comment(out, std::string("- ") + r, "  ");
     std::string names = "- Key settings take a key name: ";
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < kFirstPadKeyName; ++i)
         names += std::string(kKeyNames[i].name) + ", ";
-    names += "or a single letter or digit. Numbers such as 32 or 0x20 are not key names. Fixed, not "
+    names += "or a single letter or digit; or a button of the game controller: " + PadKeyNames() +
+             " (PAD_LT and PAD_RT: a trigger pulled past half way; PAD_LS and PAD_RS: a stick pressed in). "
+             "The Pad settings take only those. Numbers such as 32 or 0x20 are not key names. Fixed, not "
              "settable: ";
     for (int i = 0; i < kFixedKeyCount; ++i)
         names += std::string(kFixedKeys[i].name) + (i + 1 < kFixedKeyCount ? ", " : ".");
@@ -883,11 +945,23 @@ void WriteKeyList(FILE* out, const char* file) {
         fprintf(out, "Keys (the defaults; the setting in brackets moves a key in VantorexRDR.ini):\n");
     for (int i = 0; i < kSettingCount; ++i) {
         const Setting& s = kSettings[i];
-        if (s.type != SettingType::Key) continue;
+        if (s.type != SettingType::Key || s.pad) continue;
         fprintf(out, "  %-20s %s  [%s]\n", KeyShown(*(const int*)s.ptr).c_str(), s.meaning, s.key);
     }
     fprintf(out, "  %-20s %s\n", "attack (game)",
             "the game's attack button punches while super strength is on");
+    const std::string mod = KeyShown(KEY_PAD_MOD);
+    fprintf(out, "\nGame controller, PadEnabled=%d (%s). Hold %s [PadModifier] and press:\n",
+            PadEnabled ? 1 : 0, PadEnabled ? "on" : "off: write PadEnabled=1 to play with it", mod.c_str());
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& s = kSettings[i];
+        if (s.type != SettingType::Key || !IsPadBinding(s)) continue;
+        fprintf(out, "  %-20s %s  [%s]\n", (mod + "+" + KeyShown(*(const int*)s.ptr)).c_str(), s.meaning,
+                s.key);
+    }
+    fprintf(out, "  %-20s %s\n", "left stick",
+            "W, A, S, D: flies where you push it while flying (on the ground with the modifier held)");
+    fprintf(out, "  %-20s %s\n", "attack (game)", "the game's own attack button punches, as on the keyboard");
     fprintf(out, "\nFixed keys:\n");
     for (int i = 0; i < kFixedKeyCount; ++i)
         if (!kFixedKeys[i].debug) fprintf(out, "  %-20s %s\n", kFixedKeys[i].name, kFixedKeys[i].action);

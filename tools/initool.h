@@ -34,6 +34,10 @@ struct IniReport {
     std::vector<int> source;       // per kSettings row: the line that set its value, 0 = default
     int errors = 0;                // every error and warning, kept or not
     int warnings = 0;
+    // Lines with an error of their reading (the plugin reads them otherwise than they seem to
+    // mean, or not at all), counted once each; two actions on one key are no such error. The
+    // plugin counts the same lines when it reads the file again (config/inierrors.h).
+    int linesNotUnderstood = 0;
 };
 
 // Reads f into the settings globals (from their defaults) exactly as the plugin does and

@@ -8,12 +8,14 @@
 
 #include "config/settings.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "config/keys.h"
+#include "host/frame.h"
 #include "host/safe.h"
 #include "host/text.h"
 
@@ -49,8 +51,10 @@
 // ---- Table ---------------------------------------------------------------------------------
 // clang-format off
 #define VX_ROW(key, global, type, size, meaning, defFloat, defInt, defText)                                  \
+    VX_ROW_PAD(key, global, type, size, meaning, defFloat, defInt, defText, false)
+#define VX_ROW_PAD(key, global, type, size, meaning, defFloat, defInt, defText, pad)                         \
     {#key, #global, type, (void*)&global, size, VX_GROUP_NAME, meaning, defFloat, defInt, defText,           \
-     &global##Default, (int)sizeof global}
+     &global##Default, (int)sizeof global, pad}
 // clang-format on
 #define VX_FLOAT(key, global, def, meaning) VX_ROW(key, global, SettingType::Float, 0, meaning, def, 0, ""),
 #define VX_INT(key, global, def, meaning) VX_ROW(key, global, SettingType::Int, 0, meaning, 0.0f, def, ""),
@@ -59,6 +63,10 @@
 #define VX_TEXT(key, global, size, def, meaning)                                                             \
     VX_ROW(key, global, SettingType::Text, size, meaning, 0.0f, 0, def),
 #define VX_KEY(key, global, def, meaning) VX_ROW(key, global, SettingType::Key, 0, meaning, 0.0f, def, ""),
+#define VX_PAD_KEY(key, global, def, meaning)                                                                \
+    VX_ROW_PAD(key, global, SettingType::Key, 0, meaning, 0.0f, def, "", true),
+#define VX_PAD(key, global, def, action, meaning)                                                            \
+    VX_ROW_PAD(key, global, SettingType::Key, 0, meaning, 0.0f, def, "", true),
 const Setting kSettings[] = {
 #include "config/settings_table.inc"
 };
@@ -67,7 +75,34 @@ const Setting kSettings[] = {
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
+#undef VX_PAD_KEY
+#undef VX_PAD
 #undef VX_ROW
+#undef VX_ROW_PAD
+
+// ---- Pad bindings --------------------------------------------------------------------------
+// The lock has no key setting: the right mouse button engages it, and PadLock stands in for it.
+static const int kLockKey = VK_MOUSE_RIGHT;
+
+#define VX_FLOAT(key, global, def, meaning)
+#define VX_INT(key, global, def, meaning)
+#define VX_BOOL(key, global, def, meaning)
+#define VX_TEXT(key, global, size, def, meaning)
+#define VX_KEY(key, global, def, meaning)
+#define VX_PAD_KEY(key, global, def, meaning)
+#define VX_PAD(key, global, def, action, meaning) {&action, &global},
+const PadBinding kPadBindings[] = {
+#include "config/settings_table.inc"
+};
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
+#undef VX_PAD_KEY
+#undef VX_PAD
+
+const int kPadBindingCount = (int)(sizeof kPadBindings / sizeof kPadBindings[0]);
 
 const int kSettingCount = (int)(sizeof kSettings / sizeof kSettings[0]);
 
@@ -94,9 +129,45 @@ void ResetSettings() {
         StoreSetting(kSettings[i], kSettings[i].def);
 }
 
+void SaveSettings(unsigned char* to) {
+    for (int i = 0; i < kSettingCount; ++i) {
+        memcpy(to, kSettings[i].ptr, (size_t)kSettings[i].bytes);
+        to += kSettings[i].bytes;
+    }
+}
+
+void RestoreSettings(const unsigned char* from) {
+    for (int i = 0; i < kSettingCount; ++i) {
+        StoreSetting(kSettings[i], from);
+        from += kSettings[i].bytes;
+    }
+}
+
 // ---- Reader --------------------------------------------------------------------------------
 
-bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
+// The two sources of bytes, read alike: getc and ungetc of a C file, or a refilled buffer.
+// Unget puts back the byte just read (the reader only ever puts back a Ctrl-Z).
+namespace {
+
+struct FileSource {
+    FILE* f;
+    int Get() { return getc(f); }
+    void Unget(int c) { ungetc(c, f); }
+};
+
+struct BytesSource {
+    IniBytes& b;
+    int Get() {
+        if (b.at >= b.size) {
+            if (!b.more || !b.more(&b) || b.size == 0) return EOF;
+            b.at = 0;
+        }
+        return (unsigned char)b.data[b.at++];
+    }
+    void Unget(int) { --b.at; }
+};
+
+template <class Source> bool ReadLine(Source& in, char* buf, IniRead* r) {
     r->length = 0;
     r->cut = false;
     r->loneCr = 0;
@@ -105,10 +176,10 @@ bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
     int c = EOF;
     bool cr = false; // the previous byte was a carriage return
     while (n < kIniLineMax) {
-        c = getc(f);
+        c = in.Get();
         if (c == EOF) break;
         if (c == kIniEndOfFile) {
-            ungetc(c, f);
+            in.Unget(c);
             break;
         }
         if (cr && c != '\n') ++r->loneCr;
@@ -124,10 +195,10 @@ bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
     // tail of a long comment can never be read as a setting.
     size_t kept = 0;
     for (;;) {
-        c = getc(f);
+        c = in.Get();
         if (c == EOF || c == '\n') break;
         if (c == kIniEndOfFile) {
-            ungetc(c, f);
+            in.Unget(c);
             break;
         }
         if (cr) ++r->loneCr;
@@ -140,6 +211,18 @@ bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
         }
     }
     return true;
+}
+
+} // namespace
+
+bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
+    FileSource in{f};
+    return ReadLine(in, buf, r);
+}
+
+bool ReadIniLine(IniBytes& b, char* buf, IniRead* r) {
+    BytesSource in{b};
+    return ReadLine(in, buf, r);
 }
 
 bool SplitIniLine(const char* line, char* key, char* value) {
@@ -171,6 +254,10 @@ int IniInt(const char* value) {
     return (int)v;
 }
 
+bool IntRefused(const Setting& s, int v) {
+    return s.ptr == (const void*)&MaxHealth && v <= 0;
+}
+
 bool ApplySetting(const Setting* s, const char* value) {
     // The value converted as the type says, held as the global holds it.
     union {
@@ -187,6 +274,7 @@ bool ApplySetting(const Setting* s, const char* value) {
         break;
     case SettingType::Int:
         v.i = IniInt(value);
+        if (IntRefused(*s, v.i)) return false;
         break;
     case SettingType::Bool:
         v.b = IniInt(value) != 0;
@@ -196,20 +284,20 @@ bool ApplySetting(const Setting* s, const char* value) {
         break;
     case SettingType::Key:
         v.i = ParseKey(value);
-        if (v.i == 0) return false;
+        if (v.i == 0 || (s->pad && !IsPadKey(v.i))) return false;
         break;
     }
     StoreSetting(*s, &v);
     return true;
 }
 
-void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
+template <class Source> static void Load(Source& in, IniLineObserver observe, void* ctx) {
     char line[260];
     char key[96];
     char value[256];
     IniRead r;
     // A file of more than INT_MAX lines numbers its last ones INT_MAX.
-    for (int number = 1; ReadIniLine(f, line, &r); number += number < INT_MAX) {
+    for (int number = 1; ReadLine(in, line, &r); number += number < INT_MAX) {
         const Setting* s = nullptr;
         bool applied = false;
         key[0] = 0;
@@ -222,4 +310,46 @@ void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
         if (observe)
             observe({number, line, r.length, r.cut, r.dropped, r.loneCr, split, key, value, s, applied}, ctx);
     }
+}
+
+void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
+    FileSource in{f};
+    Load(in, observe, ctx);
+}
+
+void LoadSettings(IniBytes& b, IniLineObserver observe, void* ctx) {
+    BytesSource in{b};
+    Load(in, observe, ctx);
+}
+
+template <class Source> static IniTail Tail(Source& in) {
+    IniTail t;
+    memset(&t, 0, sizeof t);
+    if (in.Get() != kIniEndOfFile) return t;
+    t.ctrlZ = true;
+    char line[260], key[96], value[256];
+    IniRead r;
+    for (int c; (c = in.Get()) != EOF;) {
+        if (c == kIniEndOfFile) continue;
+        in.Unget(c);
+        if (!ReadLine(in, line, &r)) continue;
+        if (SplitIniLine(line, key, value)) {
+            if (t.settings < 3) CopyText(t.names[t.settings], key);
+            t.settings += t.settings < INT_MAX;
+        } else {
+            for (const char* p = line; *p && !t.other; ++p)
+                t.other = !isspace((unsigned char)*p);
+        }
+    }
+    return t;
+}
+
+IniTail ReadIniTail(FILE* f) {
+    FileSource in{f};
+    return Tail(in);
+}
+
+IniTail ReadIniTail(IniBytes& b) {
+    BytesSource in{b};
+    return Tail(in);
 }

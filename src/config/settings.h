@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "host/frame.h"
+
 // ---- The globals ---------------------------------------------------------------------------
 #define VX_FLOAT(key, global, def, meaning) extern float global;
 #define VX_INT(key, global, def, meaning) extern int global;
@@ -16,6 +18,10 @@
 #undef VX_BOOL
 #undef VX_TEXT
 #undef VX_KEY
+
+// The pad bindings of the table (its VX_PAD rows), as the key tests take them (BindPad).
+extern const PadBinding kPadBindings[];
+extern const int kPadBindingCount;
 
 // ---- The table -----------------------------------------------------------------------------
 enum class SettingType : unsigned char { Float, Int, Bool, Text, Key };
@@ -33,6 +39,8 @@ struct Setting {
     const char* defText; // default of a text
     const void* def;     // the default held as the global is (a text zero-padded to size)
     int bytes;           // size of the global
+    bool pad;            // a key setting that takes only pad keys (PAD_A, ...): the modifier
+                         // and the pad bindings
 };
 
 // Longest text setting, bytes with the terminator.
@@ -70,6 +78,22 @@ struct IniRead {
 // every later call stops there too.
 bool ReadIniLine(FILE* f, char* buf, IniRead* r);
 
+// The reader's other source: the file's bytes in a buffer that is refilled on demand, so that
+// the plugin can read the file in a frame with the platform's own calls into a fixed buffer.
+// Every reader function below takes either source and reads both alike.
+struct IniBytes {
+    const char* data = nullptr; // the bytes at hand
+    size_t size = 0;            // how many there are
+    size_t at = 0;              // the next one to read
+    // Called once every byte at hand has been read: points data and size at the next bytes of
+    // the file (at least one; reading goes on from the first) and returns true, or returns
+    // false at the end of the file or on a read error (which it notes in ctx for its caller),
+    // and again at every later call. Null: data is the whole file.
+    bool (*more)(IniBytes* b) = nullptr;
+    void* ctx = nullptr; // for more
+};
+bool ReadIniLine(IniBytes& b, char* buf, IniRead* r);
+
 // Splits one line into its key and value words as the reader does. key holds 96 bytes,
 // value 256. Returns false for a line the reader skips (comment, header, no '=', no key
 // word or no value word). line is not changed.
@@ -80,9 +104,14 @@ float IniFloat(const char* value);
 int IniInt(const char* value);
 
 // Stores value in the setting as its type says. Returns false when the value is refused
-// and the setting keeps its value: a key name that is unknown, or a decimal that is not a
-// finite float (nan, inf, or beyond the float range), which no using code could meet safely.
+// and the setting keeps its value: a key name that is unknown, a key that is not on the pad
+// for a pad setting, or a decimal that is not a finite float (nan, inf, or beyond the float
+// range), which no using code could meet safely.
 bool ApplySetting(const Setting* s, const char* value);
+
+// A whole number the reader refuses for s, as it refuses a decimal that is not finite: the
+// setting keeps its value. MaxHealth of 0 or less would kill the player at every power-on.
+bool IntRefused(const Setting& s, int v);
 
 // What the reader made of one physical line; given to the line observer of LoadSettings.
 struct IniLine {
@@ -104,9 +133,43 @@ using IniLineObserver = void (*)(const IniLine& line, void* ctx);
 // given it is called after each line has been dealt with, so that tools can explain a file
 // with exactly the plugin's reading of it. At Ctrl-Z the file stays positioned on it.
 void LoadSettings(FILE* f, IniLineObserver observe = nullptr, void* ctx = nullptr);
+void LoadSettings(IniBytes& b, IniLineObserver observe = nullptr, void* ctx = nullptr);
+
+// What lies beyond a Ctrl-Z that ended the reading, all of which the reader ignores.
+struct IniTail {
+    bool ctrlZ;        // the reading ended at a Ctrl-Z (not at the end of the file)
+    int settings;      // lines after it that would be settings (key and value words)
+    bool other;        // any other text after it
+    char names[3][96]; // the keys of the first three of those lines
+};
+// Reads the rest of a file that LoadSettings has read: from a Ctrl-Z on, every line, the
+// reader's way (further Ctrl-Z bytes are passed over). Nothing is read when the next byte is
+// no Ctrl-Z (the file had ended).
+IniTail ReadIniTail(FILE* f);
+IniTail ReadIniTail(IniBytes& b);
 
 // True when the setting holds its default exactly (floats compared bit for bit).
 bool SettingIsDefault(const Setting& s);
 
-// Puts every setting back to its default (tools and tests; the plugin starts from them).
+// Puts every setting back to its default (before the settings file is read again; tools and
+// tests; the plugin starts from them).
 void ResetSettings();
+
+// Every setting's bytes end to end, in table order: the size of a copy of all settings.
+constexpr int kSettingBytes = 0
+#define VX_FLOAT(key, global, def, meaning) +(int)sizeof(float)
+#define VX_INT(key, global, def, meaning) +(int)sizeof(int)
+#define VX_BOOL(key, global, def, meaning) +(int)sizeof(bool)
+#define VX_TEXT(key, global, size, def, meaning) +(size)
+#define VX_KEY(key, global, def, meaning) +(int)sizeof(int)
+#include "config/settings_table.inc"
+#undef VX_FLOAT
+#undef VX_INT
+#undef VX_BOOL
+#undef VX_TEXT
+#undef VX_KEY
+    ;
+
+// A copy of every setting (kSettingBytes bytes), and every setting put back from one.
+void SaveSettings(unsigned char* to);
+void RestoreSettings(const unsigned char* from);

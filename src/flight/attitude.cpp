@@ -82,5 +82,8 @@ void FlightAttitude(const Frame& f, bool thrusting) {
     }
     invokeV(N_SET_ROTATION, f.playerPed, gPitchCur, roll, h, 2, 1);
 
-    if (FlightAnimOn != 0 && FlightDict[0]) FlightAnimation(f, thrusting, s);
+    if (FlightAnimOn != 0 && FlightDict[0])
+        FlightAnimation(f, thrusting, s);
+    else if (gAnimOn)
+        ReleaseFlightAnim(f); // the settings file has turned the poses off since one started
 }

@@ -53,14 +53,19 @@ static void FreezeTick(const Frame& f, V3 mouth) {
     if (!std::isfinite(FreezeRange) || !std::isfinite(c)) return;
     int peds[512];
     int n = FindPeds(f.playerPed, peds, 512);
+    // Beyond the reach for certain: the squared distance past its square by more than its
+    // rounding.
+    const float beyond = FreezeRange * FreezeRange * 1.00001f;
     for (int i = 0; i < n; ++i) {
         int ped = peds[i];
         if (ped == gGrabbed) continue; // held: pinned, it would hang in the air
         V3 p = EntityPos(ped);
         V3 v = Sub(p, mouth);
+        if (Dot(v, v) > beyond) continue;
         float d = Len(v);
         if (!(d >= 0.3f && d <= FreezeRange)) continue;
-        if (!(Dot(NormOrZero(v), gCamFwd) >= c)) continue;
+        V3 u = Scale(v, 1.0f / d); // NormOrZero(v): d is its length, and at least 0.3
+        if (!(Dot(u, gCamFwd) >= c)) continue;
         FreezePed(ped, AddMs(f.now, FreezeMs));
         if (FreezeDmg > 0) DamagePed(ped, FreezeDmg, f.playerPed);
         PushDamageNumber(p, FreezeDmg, f.now);

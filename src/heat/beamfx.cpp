@@ -37,13 +37,21 @@ void DrawBeamBeads(V3 a, V3 b, float phase, int now) {
     V3 u = NormOrZero(Sub(b, a));
     int n = BeamBeadCount < 3 ? 3 : (BeamBeadCount > 160 ? 160 : BeamBeadCount);
     float flow = BeamBeadFlow * (float)sin((double)now * 0.004 + phase);
+    // Every bead's place along the beam, its point, size and swell first, each in a pass of its
+    // own, then the drawing: the sums of one bead need not wait for the calls of the one before.
+    float at[161], size[161], swell[161];
+    V3 pt[161];
+    for (int i = 0; i <= n; ++i)
+        at[i] = (float)i / (float)n; // the bead's place along the beam, 0 to 1
     for (int i = 0; i <= n; ++i) {
-        float t = (float)i / (float)n; // the bead's place along the beam, 0 to 1
-        V3 p = Add(a, Scale(u, len * t));
-        float s = BeadScale(p, true);
-        float k = 1.0f + 0.18f * sinf(12.0f * t + flow + phase);
-        Sphere(p, k * s, BeamR, BeamG, BeamB, 175);
-        Sphere(p, 0.42f * k * s, 255, 170, 110, 240); // hot core
+        pt[i] = Add(a, Scale(u, len * at[i]));
+        size[i] = BeadScale(pt[i], true);
+    }
+    for (int i = 0; i <= n; ++i)
+        swell[i] = 1.0f + 0.18f * sinf(12.0f * at[i] + flow + phase);
+    for (int i = 0; i <= n; ++i) {
+        Sphere(pt[i], swell[i] * size[i], BeamR, BeamG, BeamB, 175);
+        Sphere(pt[i], 0.42f * swell[i] * size[i], 255, 170, 110, 240); // hot core
     }
     Sphere(a, 1.25f * BeadScale(a, false), 255, 140, 80, 215);
     float s = BeadScale(b, true);

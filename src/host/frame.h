@@ -1,6 +1,7 @@
 // The frame context: what the frame driver reads once per frame and hands to every section,
-// the key tests, the message line and the driver state that other folders read. The driver
-// itself (update, the power switch, the section order) is main/driver.h.
+// the key tests (keyboard and game controller), the message line and the driver state that
+// other folders read. The driver itself (update, the power switch, the section order) is
+// main/driver.h.
 #pragma once
 
 #include "host/v3.h"
@@ -44,13 +45,67 @@ extern bool gBeamDiag;      // beam diagnostics of the HUD (F11)
 extern const char* gMode;   // mode label of the HUD; the last writer of the frame wins
 
 // Fixed virtual-key codes.
-enum : int { VK_KEY_A = 65, VK_KEY_D = 68, VK_KEY_S = 83, VK_KEY_W = 87 };
+enum : int { VK_MOUSE_RIGHT = 2, VK_KEY_A = 65, VK_KEY_D = 68, VK_KEY_S = 83, VK_KEY_W = 87 };
 enum : int { VK_DEBUG_F7 = 118, VK_DEBUG_F8 = 119, VK_DEBUG_F10 = 121, VK_DEBUG_F11 = 122 };
 
-// Held: the top bit of GetAsyncKeyState.
+// Held: the top bit of GetAsyncKeyState; for a pad key, the pad's button as ReadPad found it;
+// and for any key, a pad binding or the left stick that stands in for it (below).
 bool KeyHeld(int key);
 // Just pressed: held now and not at the previous KeyJP call for the same key (low byte).
 bool KeyJP(int key);
+// Takes the key's state now as KeyJP's previous one: a key that a setting has just been moved
+// onto counts as pressed only once it goes down after that, not because it is already held.
+void KeySeen(int key);
+
+// ---- The game controller ------------------------------------------------------------------
+// Pad buttons are key codes (the Windows gamepad virtual-key codes), so that every key
+// setting takes them and the key tests treat them as keys.
+enum : int {
+    VK_PAD_A = 0xC3,
+    VK_PAD_B = 0xC4,
+    VK_PAD_X = 0xC5,
+    VK_PAD_Y = 0xC6,
+    VK_PAD_RB = 0xC7, // right shoulder button
+    VK_PAD_LB = 0xC8, // left shoulder button
+    VK_PAD_LT = 0xC9, // left trigger, past half way
+    VK_PAD_RT = 0xCA, // right trigger, past half way
+    VK_PAD_UP = 0xCB, // d-pad
+    VK_PAD_DOWN = 0xCC,
+    VK_PAD_LEFT = 0xCD,
+    VK_PAD_RIGHT = 0xCE,
+    VK_PAD_START = 0xCF, // the menu button
+    VK_PAD_BACK = 0xD0,  // the view button
+    VK_PAD_LS = 0xD1,    // left stick click
+    VK_PAD_RS = 0xD2,    // right stick click
+};
+inline bool IsPadKey(int code) {
+    return code >= VK_PAD_A && code <= VK_PAD_RS;
+}
+
+// A trigger is held above kPadTriggerHalf (of 255); a stick axis counts beyond plus or minus
+// kPadStickHalf (of 32768).
+constexpr int kPadTriggerHalf = 127;
+constexpr int kPadStickHalf = 16384;
+
+// A second binding of an action: while the modifier is held, the key *pad (a pad key) counts
+// as the key *key. The settings are read through the pointers at every key test, so a changed
+// setting takes effect at once.
+struct PadBinding {
+    const int* key;
+    const int* pad;
+};
+void BindPad(const PadBinding* rows, int count, const int* modifier);
+
+// Reads pad 0 for this frame, once per frame before any key test. While on is false the pad
+// is never read and every pad key is up. The first frame with it on loads the XInput library
+// (LoadXInput); without one the plugin goes on by keyboard. A pad that is not connected is
+// asked again 1000 ms of game time later at the earliest, and reads as released meanwhile.
+// The left stick past half way counts as W, A, S, D while the modifier is held or flying.
+void ReadPad(int now, bool on, bool flying);
+
+// What the last ReadPad found, for the diagnostic report.
+enum class PadState : unsigned char { Off, NoLibrary, NotConnected, Connected };
+extern PadState gPadState;
 
 // Sets the message line for ms milliseconds from now; the last writer wins.
 void ShowMsg(const char* text, int now, int ms);

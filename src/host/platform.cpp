@@ -47,3 +47,60 @@ FILE* OpenPath(const char* path, const char* mode) {
     return fopen(p, mode);
 #endif
 }
+
+// ---- The game controller ----------------------------------------------------------------------
+
+const char* const kXInputLibraries[2] = {"xinput1_4.dll", "xinput9_1_0.dll"};
+const char* gXInputLibrary = nullptr;
+
+XInputGetStateFn LoadXInput() {
+    for (const char* name : kXInputLibraries) {
+        HMODULE h = LoadLibraryA(name);
+        if (!h) continue;
+        // The library is kept for the life of the process, as the plugin is.
+        XInputGetStateFn fn = (XInputGetStateFn)(void*)GetProcAddress(h, "XInputGetState");
+        if (!fn) continue;
+        gXInputLibrary = name;
+        return fn;
+    }
+    return nullptr;
+}
+
+// ---- Files read while the game runs ---------------------------------------------------------
+
+static uint64_t Stamp(const FILETIME& t) {
+    return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime;
+}
+
+static FileState StateOfError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::Missing
+                                                                          : FileState::Unreadable;
+}
+
+FileState FileWriteTime(const char* path, uint64_t* stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    memset(&a, 0, sizeof a);
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return StateOfError(GetLastError());
+    if (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::Missing;
+    *stamp = Stamp(a.ftLastWriteTime);
+    return FileState::Present;
+}
+
+HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *state = StateOfError(GetLastError());
+        return h;
+    }
+    FILETIME written;
+    memset(&written, 0, sizeof written);
+    if (!GetFileTime(h, nullptr, nullptr, &written)) {
+        CloseHandle(h);
+        *state = FileState::Unreadable;
+        return INVALID_HANDLE_VALUE;
+    }
+    *stamp = Stamp(written);
+    *state = FileState::Present;
+    return h;
+}

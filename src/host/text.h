@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Copies at most size - 1 characters of src into dst and terminates it. size 0 does nothing.
 void CopyText(char* dst, size_t size, const char* src);
@@ -13,3 +14,21 @@ char* FmtText(char* dst, size_t size, const char* fmt, ...) __attribute__((forma
 template <size_t N> inline void CopyText(char (&dst)[N], const char* src) {
     CopyText(dst, N, src);
 }
+
+// A text put together piece by piece, for the texts of every frame: the same characters as
+// FmtText with the matching format ("%s", "%lld", "%.1f" of a time in seconds), cut at the
+// same place, without parsing a format. The text is terminated after every piece.
+class TextOut {
+  public:
+    TextOut(char* dst, size_t size);
+    template <size_t N> explicit TextOut(char (&dst)[N]) : TextOut(dst, N) {}
+
+    TextOut& Str(const char* s); // as "%s"; null as glibc prints it, "(null)"
+    TextOut& Int(int64_t v);     // as "%lld"
+    // ms / 1000.0 as "%.1f" prints it: the nearest tenth of a second.
+    TextOut& Seconds(int64_t ms);
+
+  private:
+    char* p_;   // where the next character goes
+    char* end_; // the last character of the buffer, kept for the terminator
+};

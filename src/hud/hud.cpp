@@ -33,17 +33,61 @@ struct Cursor {
     float y = 0.56f;
     char buf[80];
 
+    // The row's text, written into buf (the beam diagnostics format theirs with FmtText).
+    TextOut Text() { return TextOut(buf); }
+
     // Draws the formatted buffer at the cursor and moves one row down.
-    void Line(int r, int g, int b) {
-        DrawTxt(buf, kX, y, r, g, b, kAlpha);
+    void Line(int r, int g, int b) { Line(buf, r, g, b); }
+    // Draws a fixed text at the cursor and moves one row down.
+    void Line(const char* text, int r, int g, int b) {
+        DrawTxt(text, kX, y, r, g, b, kAlpha);
         y += kRow;
     }
 };
 
+// A row that shows a number between a fixed label and a fixed tail, made again only when the
+// number differs from the one it shows.
+struct NumberRow {
+    const char* label;
+    const char* tail;
+    char text[80];
+    int64_t shown;
+    bool made;
+
+    const char* Text(int64_t v) {
+        if (!made || v != shown) {
+            TextOut(text).Str(label).Int(v).Str(tail);
+            shown = v;
+            made = true;
+        }
+        return text;
+    }
+};
+
+NumberRow gVitalsRow = {"VITALS: ", "%", {}, 0, false};
+NumberRow gSpeedRow = {"SPEED: ", "", {}, 0, false};
+NumberRow gTargetRow = {"TARGET: LOCKED  ", "m", {}, 0, false};
+NumberRow gHostilesRow = {"HOSTILES: ", "", {}, 0, false};
+NumberRow gFrozenRow = {"FROZEN: ", "", {}, 0, false};
+NumberRow gStackRow = {"SPEED STACK: +", "%", {}, 0, false};
+
+// The mode row, made again when gMode names another label (the labels are string constants).
+char gModeRow[80];
+const char* gModeShown = nullptr;
+
+const char* ModeRow() {
+    if (gMode != gModeShown || !gModeRow[0]) {
+        TextOut(gModeRow).Str("MODE: ").Str(gMode);
+        gModeShown = gMode;
+    }
+    return gModeRow;
+}
+
 int FrozenCount() {
     int n = 0;
+#pragma GCC unroll 32
     for (const Frozen& rec : gFroz)
-        if (rec.active) n++;
+        n += rec.active != 0;
     return n;
 }
 
@@ -56,53 +100,45 @@ void DrawHud(int playerPed) {
     int health = invoke<int>(N_GET_HEALTH, playerPed);
 
     Cursor c;
-    FmtText(c.buf, sizeof c.buf, "VANTOREX v1.36  //  STALWYRN");
-    c.Line(235, 50, 40);
-    FmtText(c.buf, sizeof c.buf, "MODE: %s", gMode);
-    c.Line(255, 210, 60);
+    c.Line("VANTOREX v1.36  //  STALWYRN", 235, 50, 40);
+    c.Line(ModeRow(), 255, 210, 60);
 
     int v = (Invincible || health >= 100) ? 100 : health;
-    FmtText(c.buf, sizeof c.buf, "VITALS: %d%%", v);
     if (v < 41)
-        c.Line(255, 80, 80);
+        c.Line(gVitalsRow.Text(v), 255, 80, 80);
     else
-        c.Line(90, 220, 120);
+        c.Line(gVitalsRow.Text(v), 90, 220, 120);
 
-    FmtText(c.buf, sizeof c.buf, "SPEED: %d", speed);
-    c.Line(255, 210, 60);
+    c.Line(gSpeedRow.Text(speed), 255, 210, 60);
 
     if (gHasTarget) {
         V3 me = ToV3(invoke<Vector3>(N_ENTITY_COORDS, playerPed, 1, 1));
         V3 tp = ToV3(invoke<Vector3>(N_ENTITY_COORDS, gTarget, 1, 1));
-        FmtText(c.buf, sizeof c.buf, "TARGET: LOCKED  %dm", ToInt(Len(Sub(tp, me))));
-        c.Line(255, 60, 60);
+        c.Line(gTargetRow.Text(ToInt(Len(Sub(tp, me)))), 255, 60, 60);
     } else {
-        FmtText(c.buf, sizeof c.buf, "%s", gLockEngaged ? "TARGET: SEEKING" : "TARGET: FREE-AIM (RMB)");
-        c.Line(180, 160, 40);
+        c.Line(gLockEngaged ? "TARGET: SEEKING" : "TARGET: FREE-AIM (RMB)", 180, 160, 40);
     }
 
-    FmtText(c.buf, sizeof c.buf, "HOSTILES: %d", gCandN);
-    c.Line(255, 210, 60);
-    FmtText(c.buf, sizeof c.buf, "FROZEN: %d", FrozenCount());
-    c.Line(170, 220, 255);
+    c.Line(gHostilesRow.Text(gCandN), 255, 210, 60);
+    c.Line(gFrozenRow.Text(FrozenCount()), 170, 220, 255);
 
     // Remaining times in seconds as real numbers: 1350 ms shows as 1.4s or 1.3s.
     int64_t firing = DiffMs(gBeamActiveUntil, now);
     int64_t recharge = DiffMs(gBeamReadyAt, now);
+    const char* heat = c.buf;
     if (firing > 0)
-        FmtText(c.buf, sizeof c.buf, "HEAT VISION: FIRING %.1fs", (double)firing / 1000.0);
+        c.Text().Str("HEAT VISION: FIRING ").Seconds(firing).Str("s");
     else if (recharge > 0)
-        FmtText(c.buf, sizeof c.buf, "HEAT VISION: RECHARGE %.1fs", (double)recharge / 1000.0);
+        c.Text().Str("HEAT VISION: RECHARGE ").Seconds(recharge).Str("s");
     else
-        FmtText(c.buf, sizeof c.buf, "HEAT VISION: READY");
+        heat = "HEAT VISION: READY";
     if (recharge > 0)
-        c.Line(255, 170, 40);
+        c.Line(heat, 255, 170, 40);
     else
-        c.Line(90, 220, 120);
+        c.Line(heat, 90, 220, 120);
 
     if (gStack > 0.05f) {
-        FmtText(c.buf, sizeof c.buf, "SPEED STACK: +%d%%", ToInt(gStack * 100.0f));
-        c.Line(120, 220, 255);
+        c.Line(gStackRow.Text(ToInt(gStack * 100.0f)), 120, 220, 255);
     }
 
     if (gBeamDiag) {
@@ -126,15 +162,14 @@ void DrawHud(int playerPed) {
     }
 
     if (gGrabbed != 0) {
-        FmtText(c.buf, sizeof c.buf, "%s",
-                gGrabType == 2 ? "GRIPPED: WAGON  //  G = HURL"
-                               : "GRIPPED  //  G = HURL  //  V = SLAM  //  punch = hurl");
-        c.Line(255, 120, 60);
+        c.Line(gGrabType == 2 ? "GRIPPED: WAGON  //  G = HURL"
+                              : "GRIPPED  //  G = HURL  //  V = SLAM  //  punch = hurl",
+               255, 120, 60);
     }
 
     if (gCombo >= 2 && DiffMs(now, gComboLastHit) < ComboWindowMs) {
         bool finisher = ComboFinisherEvery >= 1 && ((int64_t)gCombo + 1) % ComboFinisherEvery == 0;
-        FmtText(c.buf, sizeof c.buf, "COMBO x%d%s", gCombo, finisher ? "  //  FINISHER READY" : "");
+        c.Text().Str("COMBO x").Int(gCombo).Str(finisher ? "  //  FINISHER READY" : "");
         if (finisher)
             c.Line(255, 60, 60);
         else

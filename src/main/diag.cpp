@@ -9,6 +9,26 @@
 #include "host/natives.h"
 #include "host/platform.h"
 #include "host/text.h"
+#include "main/reload.h"
+
+// The game controller as the last frame found it (the line is there while PadEnabled is on).
+static const char* ControllerText() {
+    static char text[120];
+    switch (gPadState) {
+    case PadState::Connected:
+        FmtText(text, sizeof text, "pad 0 connected (%s)", gXInputLibrary ? gXInputLibrary : "?");
+        return text;
+    case PadState::NotConnected:
+        FmtText(text, sizeof text, "no pad connected (%s; asked again every second)",
+                gXInputLibrary ? gXInputLibrary : "?");
+        return text;
+    case PadState::NoLibrary:
+        return "no XInput library (neither xinput1_4.dll nor xinput9_1_0.dll): keyboard only";
+    case PadState::Off:
+        break;
+    }
+    return "not read yet";
+}
 
 int WriteDiag() {
     char cwd[600];
@@ -33,6 +53,11 @@ int WriteDiag() {
     fprintf(f, "GAME FOLDER      : %s\n", gModDir);
     fprintf(f, "INI LOADED       : %s\n", gIniLoaded ? "YES" : "NO  <-- running on built-in defaults!");
     fprintf(f, "INI PATH         : %s\n", gIniPath[0] ? gIniPath : "(none tried)");
+    fprintf(f, "RELOAD ON SAVE   : %s\n", ReloadOnSave ? "ON  (looked at once a second)" : "OFF");
+    if (gIniReread)
+        fprintf(f, "INI LAST READ    : game time %d ms\n", gIniReadAt);
+    else
+        fprintf(f, "INI LAST READ    : %s\n", gIniLoaded ? "at start-up" : "never");
     fprintf(f, "\n--- BEAM SETTINGS IN EFFECT ---\n");
     fprintf(f, "BeamTwinMode     : %d  (1=true parallel, 0=converge)\n", BeamTwinMode);
     fprintf(f, "EyeSide/Fwd/Up   : %.3f / %.3f / %.3f\n", EyeSide, EyeFwd, EyeUp);
@@ -49,6 +74,7 @@ int WriteDiag() {
     fprintf(f, "GAME_TIMER       : %d  (should grow between runs)\n", timer);
     fprintf(f, "PLAYER COORDS    : %.1f %.1f %.1f  (0,0,0 = native problem)\n", pos.x, pos.y, pos.z);
     fprintf(f, "VANTOREX         : %s\n", gSuper ? "ON" : "OFF");
+    if (PadEnabled) fprintf(f, "CONTROLLER       : %s\n", ControllerText());
     fprintf(f, "\nIf SCRIPT RUNNING = NO -> registration issue.\n");
     fprintf(f, "If coords/ped are zero -> native invoker/hash issue.\n");
     return fclose(f);

@@ -21,6 +21,7 @@
 #include "host/text.h"
 #include "hud/hud.h"
 #include "main/diag.h"
+#include "main/reload.h"
 #include "senses/lock.h"
 #include "senses/xray.h"
 #include "strength/clap.h"
@@ -67,6 +68,12 @@ static void FirstFrameReport(const Frame& f) {
     if (gBooted) return;
     gBooted = true;
     WriteDiag();
+}
+
+// The game controller, read before the frame's first key test; the left stick flies while
+// the player flies.
+static void ReadController(const Frame& f) {
+    ReadPad(f.now, PadEnabled, gFlying);
 }
 
 static void PowerKey(const Frame& f) {
@@ -160,7 +167,9 @@ void update() {
     f.now = invoke<int>(N_GAME_TIMER);
     f.poweredPed = poweredPed;
 
+    ReadController(f);
     FirstFrameReport(f);
+    ReloadSettings(f);
     PowerKey(f);
     PowerMessage(f);
     if (!gSuper) {

@@ -4,37 +4,42 @@
 
 #include "main/entry.h"
 
+#include "config/inifile.h"
 #include "config/settings.h"
+#include "host/frame.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/text.h"
 #include "main/driver.h"
+#include "main/reload.h"
 
 uint32_t H_INPUT_JUMP = 0;
 uint32_t H_INPUT_ATTACK = 0;
 uint32_t H_MK_SPHERE = 0;
 uint32_t H_MK_CYLINDER = 0;
 
-// Beside the host executable first, then in the working directory.
+// Beside the host executable first, then in the working directory. The file read is the one
+// watched for changes; when none was found, the first place looked is.
 static void LoadSettingsFile() {
     FmtText(gIniPath, sizeof gIniPath, "%s\\VantorexRDR.ini", gModDir);
-    FILE* f = OpenPath(gIniPath, "r");
-    if (!f) {
-        f = OpenPath("VantorexRDR.ini", "r");
-        if (f) CopyText(gIniPath, "(relative to working dir)");
+    IniFileRead r = ReadSettingsFile(gIniPath);
+    if (r.state != FileState::Present) {
+        IniFileRead here = ReadSettingsFile("VantorexRDR.ini");
+        if (here.state == FileState::Present) {
+            CopyText(gIniPath, "(relative to working dir)");
+            WatchSettingsFile("VantorexRDR.ini", here);
+            gIniLoaded = true;
+            return;
+        }
     }
-    if (!f) {
-        gIniLoaded = false;
-        return;
-    }
-    gIniLoaded = true;
-    LoadSettings(f);
-    fclose(f);
+    WatchSettingsFile(gIniPath, r);
+    gIniLoaded = r.state == FileState::Present;
 }
 
 DWORD WINAPI Boot(LPVOID module) {
     FindGameFolder();
     LoadSettingsFile();
+    BindPad(kPadBindings, kPadBindingCount, &KEY_PAD_MOD);
     // Every setting is final before the script can run.
     scriptRegister((HMODULE)module, ScriptMain);
     return 0;

@@ -30,7 +30,6 @@ bool gLockEngaged = false;
 int gTarget = 0;
 bool gHasTarget = false;
 
-static const int kRightMouse = 2; // fixed virtual-key code
 static const int kPedList = 1024; // handles asked of the host per frame
 static const int kWorking = 64;   // peds considered per frame
 
@@ -41,26 +40,11 @@ struct Cand {
     float d; // distance from the player, m
 };
 
-static void BuildCandidates(const Frame& f) {
-    static int peds[kPedList];
-    static Cand work[kWorking];
-    int n = FindPeds(f.playerPed, peds, kPedList);
-    int w = 0;
-    for (int i = 0; i < n && w < kWorking; ++i) {
-        V3 off = Sub(EntityPos(peds[i]), gPlayerPos);
-        float d = Len(off);
-        // Accepting comparisons: a distance that is not a number is never a candidate.
-        if (!(d >= 0.5f && d < LockRange)) continue;
-        float ux = 0.0f, uy = 0.0f;
-        if (d > 0.0001f) {
-            ux = off.x / d;
-            uy = off.y / d;
-        }
-        if (!(ux * gCamFwd.x + uy * gCamFwd.y >= 0.1f)) continue; // ahead of the camera
-        work[w++] = {peds[i], d};
-    }
-    // Exchange sort, nearest first; equal distances keep their order.
-    for (int i = 0; i < w; ++i)
+// The candidates, nearest first, are the first kCandMax places of an exchange sort of the
+// working list: pass i swaps into place i every later element nearer than the one there. Its
+// passes after the kept places reorder only the places beyond, so they are left out.
+static void NearestByExchange(Cand* work, int w) {
+    for (int i = 0; i < w && i < kCandMax; ++i)
         for (int j = i + 1; j < w; ++j)
             if (work[i].d > work[j].d) {
                 Cand t = work[i];
@@ -72,6 +56,72 @@ static void BuildCandidates(const Frame& f) {
         gCand[i] = work[i].ped;
 }
 
+// The same places without the exchange sort's passes. Place i of the sort holds the nearest of
+// what the earlier places left; when the kCandMax nearest distances differ from each other
+// and from every other distance, each is the only element that can be there, and keeping the
+// nearest kCandMax by insertion finds them in one pass. A tie among them (where the sort's
+// order of equal distances would decide) returns false, and the sort is used.
+static bool NearestByInsertion(const Cand* work, int w) {
+    Cand best[kCandMax];
+    int n = 0;
+    for (int i = 0; i < w; ++i) {
+        const float d = work[i].d;
+        const bool full = n == kCandMax;
+        if (full && !(d < best[n - 1].d)) {
+            if (d == best[n - 1].d) return false;
+            continue;
+        }
+        const float dropped = full ? best[n - 1].d : 0.0f; // the farthest kept, pushed out
+        int at = full ? n - 1 : n++;
+        while (at > 0 && best[at - 1].d > d) {
+            best[at] = best[at - 1];
+            --at;
+        }
+        if (at > 0 && best[at - 1].d == d) return false;
+        best[at] = work[i];
+        if (full && dropped == best[n - 1].d) return false;
+    }
+    gCandN = n;
+    for (int i = 0; i < n; ++i)
+        gCand[i] = best[i].ped;
+    return true;
+}
+
+static void BuildCandidates(const Frame& f) {
+    static int peds[kPedList];
+    static Cand work[kWorking];
+    int n = FindPeds(f.playerPed, peds, kPedList);
+    int w = 0;
+    // Squared distances certainly inside LockRange: rounding moves the square root by far
+    // less than the 0.001 % taken off. None when LockRange is not a positive number.
+    const float inRange = LockRange > 0.0f ? LockRange * LockRange * 0.99999f : 0.0f;
+    for (int i = 0; i < n && w < kWorking; ++i) {
+        V3 off = Sub(EntityPos(peds[i]), gPlayerPos);
+        // The candidate tests: at least 0.5 m away and nearer than LockRange, and ahead of the
+        // camera, the horizontal direction's product with the view at least 0.1. p, the same
+        // product times the distance d, tells them apart without the root or a division: below
+        // zero it is behind, and where p and the squared distance are clearly inside all three
+        // bounds (the margins are far beyond rounding, which moves p / d by less than 1e-6) the
+        // ped is a candidate. Only near a bound is each test made exactly as written.
+        float p = off.x * gCamFwd.x + off.y * gCamFwd.y;
+        if (p < 0.0f) continue; // behind
+        float d2 = Dot(off, off);
+        float d = sqrtf(d2); // Len(off)
+        bool sure = d2 >= 0.2501f && d2 < inRange && p * p >= 0.010021f * d2;
+        if (!sure) {
+            // Accepting comparisons: a distance that is not a number is never a candidate.
+            if (!(d >= 0.5f && d < LockRange)) continue;
+            if (!(p >= 0.1001f * d)) {
+                if (p < 0.0999f * d) continue;
+                float ux = off.x / d, uy = off.y / d;
+                if (!(ux * gCamFwd.x + uy * gCamFwd.y >= 0.1f)) continue;
+            }
+        }
+        work[w++] = {peds[i], d};
+    }
+    if (!NearestByInsertion(work, w)) NearestByExchange(work, w);
+}
+
 // ---- Lock state --------------------------------------------------------------------------
 
 static int Nearest() {
@@ -79,7 +129,7 @@ static int Nearest() {
 }
 
 static void UpdateLock() {
-    if (KeyJP(kRightMouse)) {
+    if (KeyJP(VK_MOUSE_RIGHT)) {
         gLockEngaged = !gLockEngaged;
         gTarget = gLockEngaged ? Nearest() : 0;
     }

@@ -40,11 +40,14 @@ bool gShockSet = false;      // a shock wave has been set off (any stamp, 0 too,
 V3 gShockPos = {0, 0, 0};    // centre of the shock wave
 float gShockRadius = 10.0f;  // radius of the shock-wave drawing, m
 const int kMaxShockFx = 160; // dust puffs per clap at most
+// The clip a clap started, followed until its blast, whatever the settings file says meanwhile.
+static char gClapDict[sizeof ClapAnimDict];
+static char gClapClip[sizeof ClapAnim];
 
 // ---- The clap clip ----------------------------------------------------------------------
 
 static void PlayClap(int playerPed) {
-    PlayAnimDur(playerPed, ClapAnimDict, ClapAnim, ClapAnimMs, 48);
+    PlayAnimDur(playerPed, gClapDict, gClapClip, ClapAnimMs, 48);
 }
 
 // ---- The blast ---------------------------------------------------------------------------
@@ -96,10 +99,11 @@ void ThunderclapStep(const Frame& f) {
 
     // A press during the wind-up starts the clap again: the cooldown only begins at the blast.
     if (KeyJP(KEY_CLAP) && f.now >= gNextClap) {
+        CopyText(gClapDict, ClapAnimDict);
+        CopyText(gClapClip, ClapAnim);
         PlayClap(f.playerPed);
         if (std::isfinite(ClapAnimSpeed))
-            invokeV(N_ANIM_SPEED, f.playerPed, (const char*)ClapAnimDict, (const char*)ClapAnim,
-                    ClapAnimSpeed);
+            invokeV(N_ANIM_SPEED, f.playerPed, (const char*)gClapDict, (const char*)gClapClip, ClapAnimSpeed);
         gClapPressedAt = f.now;
         gClapAnimUntil = AddMs(f.now, (int64_t)ClapAnimMs + 350);
         gClapBlastAt = AddMs(f.now, ClapWindupMs);
@@ -109,8 +113,8 @@ void ThunderclapStep(const Frame& f) {
     if (!gClapPending) return;
 
     float phase;
-    if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)ClapAnimDict, (const char*)ClapAnim, 3)) {
-        phase = invoke<float>(N_ANIM_PHASE, f.playerPed, (const char*)ClapAnimDict, (const char*)ClapAnim);
+    if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)gClapDict, (const char*)gClapClip, 3)) {
+        phase = invoke<float>(N_ANIM_PHASE, f.playerPed, (const char*)gClapDict, (const char*)gClapClip);
     } else if (DiffMs(f.now, gClapPressedAt) <= 599) {
         PlayClap(f.playerPed); // the dictionary may still be loading: no blast test this frame
         return;

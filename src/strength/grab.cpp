@@ -34,6 +34,17 @@ int gThrownUntil = 0;
 V3 gThrowDir = {0, 0, 0};
 float gThrowSpd = 0.0f;
 
+// The attachment of the held ped as it was made; the settings file read again with other
+// values attaches the ped anew.
+struct Attachment {
+    float side, fwd, up, yaw;
+    int fixedRot;
+};
+static Attachment gAttached = {0, 0, 0, 0, 0};
+// A grab or hold clip may be running on the player: the end of the hold clears it even when
+// the settings file has turned clips off since.
+static bool gHoldClips = false;
+
 constexpr float kHoldGain = 14.0f;     // a held wagon closes the gap to its hold point at 14 per second
 constexpr float kHoldMaxSpeed = 30.0f; // m/s
 constexpr int kThrownFollowMs = 220;   // a thrown ped is kept on its flight line this long
@@ -43,8 +54,9 @@ constexpr int kThrownFollowMs = 220;   // a thrown ped is kept on its flight lin
 // Attaches a held ped before the player: bone 0, the attach offset in the player's frame,
 // turned by GrabAttachYaw about z.
 static void AttachHeld(int player, int ped) {
+    gAttached = {GrabAttachSide, GrabAttachFwd, GrabAttachUp, GrabAttachYaw, GrabAttachFixedRot};
     invokeV(N_ATTACH, ped, player, 0, GrabAttachSide, GrabAttachFwd, GrabAttachUp, 0.0f, 0.0f, GrabAttachYaw,
-            0, 0, 0, 1, 2, GrabAttachFixedRot);
+            0, 0, 0, 1, 2, GrabAttachFixedRot, 0, 0);
 }
 
 void TryGrab(int player, V3 origin, V3 dir) {
@@ -61,6 +73,7 @@ void TryGrab(int player, V3 origin, V3 dir) {
     }
     gGrabbed = x;
     gGrabType = kind;
+    gHoldClips = MeleeAnimsOn != 0;
     // A frozen ped is freed first (unpinned, no fall): pinned, it would hang in the air.
     if (kind == ENTITY_PED) UnpinFrozen(x);
     if (MeleeAnimsOn) PlayAnimOn(player, GrabAnimDict, GrabAnimAtt, 48);
@@ -78,8 +91,14 @@ void TryGrab(int player, V3 origin, V3 dir) {
 
 // ---- Hold --------------------------------------------------------------------------------------
 
+static bool AttachmentChanged() {
+    const Attachment& a = gAttached;
+    return a.side != GrabAttachSide || a.fwd != GrabAttachFwd || a.up != GrabAttachUp ||
+           a.yaw != GrabAttachYaw || a.fixedRot != GrabAttachFixedRot;
+}
+
 static void HoldPed(int player, int ped) {
-    if (!invoke<int>(N_IS_ATTACHED, ped)) AttachHeld(player, ped);
+    if (!invoke<int>(N_IS_ATTACHED, ped) || AttachmentChanged()) AttachHeld(player, ped);
     if (MeleeAnimsOn && GrabAnimDict[0] && HoldAnimVic[0] && !invoke<int>(N_IS_RAGDOLL, ped) &&
         !invoke<int>(N_PLAYING_ANIM, ped, (const char*)GrabAnimDict, (const char*)HoldAnimVic, 3))
         PlayAnimOn(ped, GrabAnimDict, HoldAnimVic, 1);
@@ -103,6 +122,7 @@ static void HoldLoop(const Frame& f) {
     if (invoke<int>(N_PLAYING_ANIM, f.playerPed, (const char*)GrabAnimDict, (const char*)HoldAnimAtt, 3))
         return;
     PlayAnimOn(f.playerPed, GrabAnimDict, HoldAnimAtt, 49);
+    gHoldClips = true;
 }
 
 static void Hold(const Frame& f) {
@@ -122,7 +142,8 @@ static void Hold(const Frame& f) {
 }
 
 void EndHoldPose(int player) {
-    if (MeleeAnimsOn) invokeV(N_CLEAR_TASKS, player, 1, 1);
+    if (MeleeAnimsOn || gHoldClips) invokeV(N_CLEAR_TASKS, player, 1, 1);
+    gHoldClips = false;
 }
 
 // ---- Throw -------------------------------------------------------------------------------------

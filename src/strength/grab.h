@@ -30,7 +30,7 @@ void ThrowGrabbed(int player, V3 dir, int now);
 
 // Ends a hold that no throw or slam ended (the entity vanished, also just before a throw or
 // a slam, or the powers went off): the player's empty-handed holding loop is cleared when
-// clips are on.
+// clips are on, or were when the hold started.
 void EndHoldPose(int player);
 
 // Power-off: a held entity that still exists is let go (detached; a ped's tasks cleared, so

@@ -22,8 +22,34 @@ void PushDamageNumber(V3 p, int value, int born) {
     gNumIdx = (i + 1) % kNumCount;
 }
 
-void DamageNumbers(const Frame& f) {
-    for (DmgNum& n : gNums) {
+// Whether a number is shown: the flags looked at without a branch each, as most frames have
+// none.
+static bool AnyShown() {
+    bool any = false;
+#pragma GCC unroll 32
+    for (const DmgNum& n : gNums)
+        any |= n.active;
+    return any;
+}
+
+// Each slot's text, "+value", made when the slot first shows its value and kept while it does:
+// a number is drawn in some seventy frames.
+static char gNumText[kNumCount][16];
+static int gNumTextOf[kNumCount];
+static bool gNumTextMade[kNumCount];
+
+static const char* NumberText(int i, int value) {
+    if (!gNumTextMade[i] || gNumTextOf[i] != value) {
+        TextOut(gNumText[i]).Str("+").Int(value);
+        gNumTextOf[i] = value;
+        gNumTextMade[i] = true;
+    }
+    return gNumText[i];
+}
+
+static void DrawNumbers(const Frame& f) {
+    for (int i = 0; i < kNumCount; ++i) {
+        DmgNum& n = gNums[i];
         if (!n.active) continue;
         int64_t age = DiffMs(f.now, n.born);
         if (age > kLifeMs) {
@@ -37,9 +63,11 @@ void DamageNumbers(const Frame& f) {
         if (!Finite(p)) continue;
         if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, &sx, &sy)) continue;
         if (!std::isfinite(sx) || !std::isfinite(sy)) continue;
-        char text[16];
-        FmtText(text, sizeof text, "+%d", n.value);
         int alpha = ToInt((1.0 - (double)age / kLifeMs) * 255.0); // 255 new, 0 at 1100 ms
-        DrawTxt(text, sx, sy, 255, 235, 120, alpha);
+        DrawTxt(NumberText(i, n.value), sx, sy, 255, 235, 120, alpha);
     }
+}
+
+void DamageNumbers(const Frame& f) {
+    if (AnyShown()) DrawNumbers(f);
 }

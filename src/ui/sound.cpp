@@ -38,13 +38,19 @@ void SfxPlay(const char* name) {
     serial = (int)((unsigned)serial + 1u);
     int slot = serial & 7;
     char alias[48];
-    FmtText(alias, sizeof alias, "vx_%s_%d", name, slot);
+    TextOut(alias).Str("vx_").Str(name).Str("_").Int(slot);
     char cmd[512];
-    FmtText(cmd, sizeof cmd, "close %s", alias);
+    TextOut(cmd).Str("close ").Str(alias);
     mciSendStringA(cmd, nullptr, 0, nullptr);
-    FmtText(cmd, sizeof cmd, "open \"%s\\%s.wav\" type waveaudio alias %s", gSfxAbs, name, alias);
+    TextOut(cmd)
+        .Str("open \"")
+        .Str(gSfxAbs)
+        .Str("\\")
+        .Str(name)
+        .Str(".wav\" type waveaudio alias ")
+        .Str(alias);
     if (mciSendStringA(cmd, nullptr, 0, nullptr) != 0) return;
-    FmtText(cmd, sizeof cmd, "play %s from 0", alias);
+    TextOut(cmd).Str("play ").Str(alias).Str(" from 0");
     mciSendStringA(cmd, nullptr, 0, nullptr);
 }
 

@@ -29,6 +29,10 @@ void ChooseHeadBone(const Frame& f) {
     gHeadDone = 1;
 }
 
+void RechooseHeadBone() {
+    gHeadDone = 0;
+}
+
 int StepEyeAxis() {
     // 64 bits: the step from the largest int does not overflow.
     EyeAxis = (int)(((int64_t)EyeAxis + 1) % 6);

@@ -13,6 +13,10 @@ extern int gHeadDone;   // gHeadBoneId has been chosen
 // host's head bone when EyeBoneSpace is on, none otherwise.
 void ChooseHeadBone(const Frame& f);
 
+// The eye settings have been read again: the head bone is chosen again at the next powered
+// frame, which also gives bone space that failed its checks another chance.
+void RechooseHeadBone();
+
 // Debug key: EyeAxis steps 0, 1, ... 5 and round again (in memory only). Returns the new value.
 int StepEyeAxis();
 

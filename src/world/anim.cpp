@@ -12,7 +12,7 @@ void PlayAnimDur(int ped, const char* dict, const char* clip, int durationMs, in
     if (!dict[0] || !clip[0]) return;
     invokeV(N_REQUEST_ANIM_DICT, dict);
     if (!invoke<int>(N_ANIM_DICT_LOADED, dict)) return;
-    invokeV(N_PLAY_ANIM, ped, dict, clip, 8.0f, -8.0f, durationMs, flags, 0.0f, 0, 0, 0, 0, 0);
+    invokeV(N_PLAY_ANIM, ped, dict, clip, 8.0f, -8.0f, durationMs, flags, 0.0f, 0, 0, 0, nullptr, 0);
 }
 
 void PlayAnimOn(int ped, const char* dict, const char* clip, int flags) {

@@ -30,7 +30,17 @@ void UnfreezePed(Frozen* rec) {
     rec->ped = 0;
 }
 
-void UpdateFrozen(int now) {
+// Whether a record is in use: the flags looked at without a branch each, as most frames have
+// none.
+static bool AnyFrozen() {
+    unsigned char any = 0;
+#pragma GCC unroll 32
+    for (const Frozen& r : gFroz)
+        any |= r.active;
+    return any != 0;
+}
+
+static void GlowAndThaw(int now) {
     const float f = (float)now * 0.01f; // animation clock
     for (int i = 0; i < kFrozenMax; ++i) {
         Frozen& r = gFroz[i];
@@ -47,6 +57,10 @@ void UpdateFrozen(int now) {
         Sphere(shell, 0.3f * k, 230, 245, 255, 60);  // core
         PointLight(Add(p, {0, 0, 0.5f}), 170, 220, 255, 2.5f, 0.6f);
     }
+}
+
+void UpdateFrozen(int now) {
+    if (AnyFrozen()) GlowAndThaw(now);
 }
 
 void ReleaseFrozen(const Frame&) {

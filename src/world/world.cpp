@@ -5,24 +5,6 @@
 #include "host/hook.h"
 #include "host/natives.h"
 
-// ---- Entity queries ----------------------------------------------------------------------
-
-bool EntityExists(int entity) {
-    return invoke<int>(N_ENTITY_EXISTS, entity) != 0;
-}
-
-bool EntityDead(int entity) {
-    return invoke<int>(N_ENTITY_DEAD, entity) != 0;
-}
-
-V3 EntityPos(int entity) {
-    return ToV3(invoke<Vector3>(N_ENTITY_COORDS, entity, 1, 1));
-}
-
-int EntityKind(int entity) {
-    return invoke<int>(N_ENTITY_KIND, entity);
-}
-
 // ---- Ped enumeration ---------------------------------------------------------------------
 
 int FindPeds(int playerPed, int* buf, int cap, bool withDead) {

@@ -3,14 +3,27 @@
 // calls, and the host's attack input.
 #pragma once
 
+#include "host/hook.h"
+#include "host/natives.h"
 #include "host/v3.h"
 
 // ---- Entity queries ----------------------------------------------------------------------
 
-bool EntityExists(int entity);
-bool EntityDead(int entity);
-V3 EntityPos(int entity);   // world position (flags 1, 1)
-int EntityKind(int entity); // as the host reports it: 1 ped, 2 vehicle, anything else neither
+// Inline: the ped loops ask them of every ped.
+inline bool EntityExists(int entity) {
+    return invoke<int>(N_ENTITY_EXISTS, entity) != 0;
+}
+inline bool EntityDead(int entity) {
+    return invoke<int>(N_ENTITY_DEAD, entity) != 0;
+}
+// World position (flags 1, 1).
+inline V3 EntityPos(int entity) {
+    return ToV3(invoke<Vector3>(N_ENTITY_COORDS, entity, 1, 1));
+}
+// As the host reports it: 1 ped, 2 vehicle, anything else neither.
+inline int EntityKind(int entity) {
+    return invoke<int>(N_ENTITY_KIND, entity);
+}
 
 enum : int { ENTITY_PED = 1, ENTITY_VEHICLE = 2 };
 
