@@ -8,6 +8,7 @@
 #include "host/frame.h"
 #include "host/hook.h"
 #include "recorded.h"
+#include "sim/natives.h"
 #include "ui/draw.h"
 
 namespace {
@@ -79,6 +80,16 @@ TEST_F(Direct, ProjOKRejectsPointsAtOrBehindTheCamera) {
     EXPECT_NEAR(sy, 0.5f, 1e-4);
     const sim::NativeCall* c = LastCall(N_WORLD_TO_SCREEN);
     EXPECT_FLOAT_EQ(ArgF(c, 1), 10);
+}
+
+// A game that answers yes without writing the point (a hostile or faulty host): no point, not
+// whatever the caller's floats held before.
+TEST_F(Direct, ProjOKRejectsAYesWithoutAPoint) {
+    sim::RegisterNative(N_WORLD_TO_SCREEN.hash, N_WORLD_TO_SCREEN.argc,
+                        "world to screen, yes without a point", [](const sim::Call& c) { c.RetInt(1); });
+    float sx = 0.25f, sy = 0.75f;
+    EXPECT_FALSE(ProjOK({0, 10, 0}, &sx, &sy));
+    EXPECT_EQ(sim::Rec().Count(N_WORLD_TO_SCREEN), 1);
 }
 
 // ---- SpriteWorld -------------------------------------------------------------------------------
