@@ -340,7 +340,9 @@ void WatchLoadedRun(PlayHost* host) {
     host->folders = {gPaths.gameWin, gPaths.workWin};
     host->watched = {{HostPath(gPaths.gameWin) + "/VantorexRDR_diag.txt", "game"},
                      {gPaths.work + "/VantorexRDR_diag.txt", "work"}};
-    host->settingsFile = gPaths.game + "/VantorexRDR.ini";
+    // The file the plugin reads: the working directory's when it cannot find the game folder.
+    bool gameSeen = HostPath(gPaths.gameWin) == gPaths.game;
+    host->settingsFile = (gameSeen ? gPaths.game : gPaths.work) + "/VantorexRDR.ini";
 }
 
 void OnRegister(void (*fn)()) {

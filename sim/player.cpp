@@ -178,34 +178,34 @@ bool SetWriteTime(const std::string& path, int ms) {
 #endif
 }
 
+} // namespace
+
 // Another program holding the file open without sharing: the plugin cannot open it, but can
 // still look at its last-write time.
-struct SettingsLock {
-    std::string path;
-    bool on = false;
+bool SettingsLock::Set(bool lock) {
 #if defined(_WIN32)
-    HANDLE h = INVALID_HANDLE_VALUE;
-#endif
-    bool Set(bool lock) {
-#if defined(_WIN32)
-        if (lock) {
-            h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-            if (h == INVALID_HANDLE_VALUE) return false;
-        } else if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            h = INVALID_HANDLE_VALUE;
-        }
+    HANDLE h = (HANDLE)handle;
+    if (lock) {
+        h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        handle = (void*)h;
+    } else if (handle) {
+        CloseHandle(h);
+        handle = nullptr;
+    }
 #else
-        if (!LockFileForPlugin(path, lock)) return false;
+    if (!LockFileForPlugin(path, lock)) return false;
 #endif
-        on = lock;
-        return true;
-    }
-    ~SettingsLock() {
-        if (on) Set(false);
-    }
-};
+    on = lock;
+    return true;
+}
+
+SettingsLock::~SettingsLock() {
+    if (on) Set(false);
+}
+
+namespace {
 
 bool Exists(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -213,7 +213,8 @@ bool Exists(const std::string& path) {
     return f != nullptr;
 }
 
-// Applies a timed `ini` or `settings` line; "" when done, else why it cannot be.
+} // namespace
+
 std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now) {
     const std::string& path = lock.path;
     std::string at = sc.path + ":" + std::to_string(e.line) + ": ";
@@ -247,8 +248,6 @@ std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, Setti
     }
     return "";
 }
-
-} // namespace
 
 std::string SettingsFileLine(const ScenarioEvent& e) {
     switch (e.file) {

@@ -71,4 +71,18 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);
 // A timed `ini` or `settings` line as the timeline tells it ("settings file written, 2 lines").
 std::string SettingsFileLine(const ScenarioEvent& e);
 
+// The settings file the timed `ini` and `settings` lines change, and whether another program
+// holds it locked (the lock is let go when this ends).
+struct SettingsLock {
+    std::string path;
+    bool on = false;
+    void* handle = nullptr; // Windows: the handle that shares nothing
+    bool Set(bool lock);
+    ~SettingsLock();
+};
+// Applies a timed `ini` or `settings` line before the frame at game time now (ms), as the
+// scenario player does (a host that applies its own timed lines, as the soak, calls it too);
+// "" when done, else why it cannot be.
+std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now);
+
 } // namespace sim

@@ -1,10 +1,12 @@
 // vx_soak: the chaos soak. The plugin runs in the simulated host for a given number of frames,
 // in episodes of a few thousand frames, each with a freshly loaded plugin and a settings file
 // of random valid and invalid values, while a random but seeded player and world do their
-// worst: keys and camera moves, peds and wagons that appear, vanish, die and have their
+// worst: keys, pad states and camera moves, peds and wagons that appear, vanish, die and have their
 // handle given to another in the middle of every action, a missing player ped, vehicle and
 // mount frames, a hostile host, ped lists with absurd counts, assets that never load, an
-// unwritable game folder, a missing sound folder, and the powers switched off mid-action.
+// unwritable game folder, a missing sound folder, a missing XInput library, the settings
+// file rewritten, deleted, locked and touched while the plugin reads it again, and the
+// powers switched off mid-action.
 // After every frame the invariants of soak/check.h are checked.
 //
 //   vx_soak [--frames N] [--seed S] [--episode E] [--episode-frames M] [--out DIR] [--save]
@@ -41,6 +43,7 @@
 #include "flight/flight.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
+#include "main/reload.h"
 #include "senses/lock.h"
 #include "sim/player.h"
 #include "sim/plugin.h"
@@ -93,6 +96,8 @@ struct Watch {
     bool* hasTarget = nullptr;
     int* beamUntil = nullptr;
     bool* charging = nullptr;
+    int* padModifier = nullptr; // the pad modifier's key code (VK_PAD_...), as now read
+    int* readAt = nullptr;      // game time of the last reading of the settings file while running
     // The keys the loaded settings gave the powers.
     int toggle, fwd, down, boost, heat, freeze, clap, slam, leap, hero, cycle, combat, xray, grab;
 };
@@ -113,6 +118,8 @@ bool WatchLoaded(Watch* w, std::string* missing) {
     w->hasTarget = Need(VX_GLOBAL(gHasTarget), "gHasTarget", missing);
     w->beamUntil = Need(VX_GLOBAL(gBeamActiveUntil), "gBeamActiveUntil", missing);
     w->charging = Need(VX_GLOBAL(gChargePower), "gChargePower", missing);
+    w->padModifier = Need(VX_GLOBAL(KEY_PAD_MOD), "KEY_PAD_MOD", missing);
+    w->readAt = Need(VX_GLOBAL(gIniReadAt), "gIniReadAt", missing);
     int* keys[] = {VX_GLOBAL(KEY_TOGGLE), VX_GLOBAL(KEY_FWD),    VX_GLOBAL(KEY_DOWN),  VX_GLOBAL(KEY_BOOST),
                    VX_GLOBAL(KEY_HEAT),   VX_GLOBAL(KEY_FREEZE), VX_GLOBAL(KEY_CLAP),  VX_GLOBAL(KEY_SLAM),
                    VX_GLOBAL(KEY_LEAP),   VX_GLOBAL(KEY_HERO),   VX_GLOBAL(KEY_CYCLE), VX_GLOBAL(KEY_COMBAT),
@@ -133,6 +140,11 @@ const char* const kKeyChoices[] = {"F5", "F6", "F9", "SPACE", "LSHIFT", "LCTRL",
                                    "E",  "Q",  "F",  "V",     "R",      "X",     "T",     "C",   "Z",
                                    "G",  "J",  "K",  "1",     "9",      "e",     "w"};
 const char* const kBadKeyNames[] = {"SHIFT", "CTRL", "ESC", "32", "0x20", "NUM5X", "F13"};
+// Pad settings take pad buttons; some that are not.
+const char* const kPadChoices[] = {"PAD_A",  "PAD_B",  "PAD_X",  "PAD_Y",     "PAD_LB",   "PAD_RB",
+                                   "PAD_LT", "PAD_RT", "PAD_UP", "PAD_DOWN",  "PAD_LEFT", "PAD_RIGHT",
+                                   "PAD_LS", "PAD_RS", "pad_y",  "PAD_START", "PAD_BACK"};
+const char* const kBadPadNames[] = {"PAD_", "PAD_Q", "G", "F5", "PAD_A PAD_B", "0xC3"};
 
 const float kFactors[] = {0.0f, -1.0f, 0.5f, 2.0f, 10.0f, 100.0f, 1e6f};
 const float kFloats[] = {0.0f, 1e-30f, 1e-10f, 1e10f, 1e30f, 3.4e38f, -3.4e38f, -1e30f};
@@ -199,7 +211,7 @@ std::string TextValue(Rng& r, const char* def) {
 // skips or misreads.
 std::vector<std::string> RandomSettings(Rng& r) {
     std::vector<std::string> lines;
-    if (r.OneIn(4)) return lines; // no settings file: the defaults
+    if (r.OneIn(6)) return lines; // no settings file: the defaults
     int n = r.Int(3, 45);
     for (int i = 0; i < n; ++i) {
         const Setting& s = kSettings[r.Int(0, kSettingCount - 1)];
@@ -218,7 +230,12 @@ std::vector<std::string> RandomSettings(Rng& r) {
             v = TextValue(r, s.defText);
             break;
         case SettingType::Key:
-            v = r.OneIn(5) ? r.Pick(kBadKeyNames) : r.Pick(kKeyChoices);
+            if (s.pad)
+                v = r.OneIn(5) ? r.Pick(kBadPadNames) : r.Pick(kPadChoices);
+            else
+                v = r.OneIn(5)    ? r.Pick(kBadKeyNames)
+                    : r.OneIn(20) ? r.Pick(kPadChoices)
+                                  : r.Pick(kKeyChoices);
             break;
         }
         lines.push_back(std::string(s.key) + "=" + v);
@@ -227,7 +244,25 @@ std::vector<std::string> RandomSettings(Rng& r) {
                                        "heatrange=5", "HeatRange", "#x=1"};
     for (int i = r.Int(0, 3); i > 0; --i)
         lines.insert(lines.begin() + r.Int(0, (int)lines.size()), r.Pick(junk));
+    // The pad read in three files of five; the reload on in most (it is on by default).
+    auto insert = [&](const char* line) { lines.insert(lines.begin() + r.Int(0, (int)lines.size()), line); };
+    if (r.Int(0, 4) < 3) lines.push_back("PadEnabled=1"); // last, so that it counts
+    if (r.OneIn(6)) insert("ReloadOnSave=0");
     return lines;
+}
+
+// A settings file as it is saved again while the game runs: never empty (a scenario's `ini`
+// lines are at least one line), with ReloadOnSave on in most.
+std::string RewrittenSettings(Rng& r, int* lineCount) {
+    std::vector<std::string> lines;
+    if (!r.OneIn(8)) lines = RandomSettings(r);
+    if (!r.OneIn(6)) lines.insert(lines.begin() + r.Int(0, (int)lines.size()), "ReloadOnSave=1");
+    if (lines.empty()) lines.push_back("; nothing set");
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    *lineCount = (int)lines.size();
+    return text;
 }
 
 // ---- The episode ------------------------------------------------------------------------------
@@ -253,6 +288,8 @@ struct Situations {
          offThrown = 0, offNoPlayer = 0, offVehicle = 0;
     long hitHeld = 0, hitFrozen = 0, hitThrown = 0, hitSlammed = 0, hitLocked = 0, hitStruck = 0;
     long poweredFrames = 0, hostileFrames = 0, noPlayerFrames = 0, seatFrames = 0;
+    long padEpisodes = 0, padChanges = 0, noPadLibEpisodes = 0, fileChanges = 0, readings = 0,
+         readingsPowered = 0, readingsMidAction = 0;
     long holdingFrames = 0, frozenFrames = 0, flyingFrames = 0, clapFrames = 0, slamFrames = 0,
          beamFrames = 0, lockedFrames = 0;
 };
@@ -273,19 +310,32 @@ struct Episode {
     int origAnims = 3, origParticles = 3;
     bool animsNever = false, particlesNever = false, texturesOff = false;
     float pitch = 0, heading = 0;
+    sim::SettingsLock file; // the settings file the plugin reads, and whether it is locked
+    bool fileThere = false;
+    int padUntil = -1;     // a chord (the modifier and a button) is let go at this frame
+    uint16_t padChord = 0; // its buttons
+    int disconnectedUntil = -1;
+    int lastReadAt = 0;
+    std::string refused; // why the host refused the last change to the settings file
 };
 
 Episode* gCurrent = nullptr; // for the sanitizers' last word
 std::string gOutDir = "out";
 bool gSave = false; // write every episode as a scenario, with the hash of its recording
 
-void Apply(Episode& ep, sim::ScenarioEvent e) {
+// False when the host refuses a settings-file line (a fault of the soak's own bookkeeping).
+bool Apply(Episode& ep, sim::ScenarioEvent e) {
     e.t = ep.t;
+    e.line = (int)ep.sc.events.size() + 1;
     if (e.kind == sim::ScenarioEvent::Press || e.kind == sim::ScenarioEvent::Release)
         sim::W().keys[e.key & 0xFF] = e.kind == sim::ScenarioEvent::Press;
-    else
+    else if (e.kind == sim::ScenarioEvent::SettingsFile) {
+        ep.refused = sim::ChangeSettingsFile(ep.sc, e, ep.file, sim::W().now);
+        if (!ep.refused.empty()) return false;
+    } else
         sim::ApplyToWorld(ep.sc, e);
     ep.sc.events.push_back(e);
+    return true;
 }
 
 void Key(Episode& ep, int code, bool down) {
@@ -357,6 +407,7 @@ void SetUp(Episode& ep) {
         sc.entities.push_back(e);
     }
     if (r.OneIn(5)) sc.boxes.push_back({{-2, -2, 0}, {2, 2, r.Real(0.5f, 20.0f)}}); // a roof to stand on
+    sc.padLibrary = !r.OneIn(6);
     ep.origAnims = sc.animLoadFrames;
     ep.origParticles = sc.ptfxLoadFrames;
     ep.hostileRun = r.OneIn(3);
@@ -715,10 +766,129 @@ void KeyEvents(Episode& ep, Situations& st) {
         if (r.OneIn(k.oneIn)) Hold(ep, k.key, r.Int(k.shortest, k.longest));
 }
 
+// The pad's buttons by their key codes, VK_PAD_A to VK_PAD_RS; 0 for the triggers.
+const uint16_t kPadBits[] = {kXInputA,
+                             kXInputB,
+                             kXInputX,
+                             kXInputY,
+                             kXInputRightShoulder,
+                             kXInputLeftShoulder,
+                             0,
+                             0,
+                             kXInputDpadUp,
+                             kXInputDpadDown,
+                             kXInputDpadLeft,
+                             kXInputDpadRight,
+                             kXInputStart,
+                             kXInputBack,
+                             kXInputLeftThumb,
+                             kXInputRightThumb};
+
+// A pad button (or trigger, pulled fully or let go) by its key code.
+void PadButton(Episode& ep, int code, bool down) {
+    sim::ScenarioEvent e;
+    int i = code - VK_PAD_A;
+    if (i < 0 || i >= 16) return;
+    if (kPadBits[i] == 0) {
+        e = Ev(sim::ScenarioEvent::PadTrigger);
+        e.key = code == VK_PAD_LT ? 0 : 1;
+    } else {
+        if (((sim::W().pad.buttons & kPadBits[i]) != 0) == down) return;
+        e = Ev(sim::ScenarioEvent::PadButton);
+        e.key = kPadBits[i];
+    }
+    e.a = down ? 1.0f : 0.0f;
+    Apply(ep, e);
+}
+
+// The pad: buttons alone and with the modifier (as the bindings want them), sticks and
+// triggers anywhere in their range and at their ends, the pad pulled out and plugged in.
+void PadEvents(Episode& ep, Situations& st) {
+    Rng& r = ep.rng;
+    const Watch& w = ep.watch;
+    size_t before = ep.sc.events.size();
+    if (ep.padUntil >= 0 && ep.frame >= ep.padUntil) {
+        for (int i = 0; i < 16; ++i)
+            if (ep.padChord >> i & 1) PadButton(ep, VK_PAD_A + i, false);
+        ep.padUntil = -1;
+        ep.padChord = 0;
+    }
+    if (ep.padUntil < 0 && r.OneIn(90)) {
+        // The modifier (as now read) with another button, held for a while.
+        int mod = *w.padModifier, other = VK_PAD_A + r.Int(0, 15);
+        for (int code : {mod, other}) {
+            if (code < VK_PAD_A || code > VK_PAD_RS) continue;
+            PadButton(ep, code, true);
+            ep.padChord |= (uint16_t)(1u << (code - VK_PAD_A));
+        }
+        ep.padUntil = ep.frame + r.Int(1, r.OneIn(4) ? 150 : 8);
+    }
+    if (r.OneIn(120)) {
+        int code = VK_PAD_A + r.Int(0, 15);
+        int i = code - VK_PAD_A;
+        bool down = kPadBits[i] ? (sim::W().pad.buttons & kPadBits[i]) == 0 : r.OneIn(2);
+        if (!(ep.padChord >> i & 1)) PadButton(ep, code, down);
+    }
+    if (r.OneIn(60)) {
+        static const float ends[] = {-1.0f, 1.0f, 0.0f, 0.0001f, -0.25f, 0.24f};
+        sim::ScenarioEvent e = Ev(sim::ScenarioEvent::PadStick);
+        e.key = r.Int(0, 1);
+        e.a = r.OneIn(3) ? r.Pick(ends) : r.Real(-1.0f, 1.0f);
+        e.b = r.OneIn(3) ? r.Pick(ends) : r.Real(-1.0f, 1.0f);
+        Apply(ep, e);
+    }
+    if (r.OneIn(150)) {
+        sim::ScenarioEvent e = Ev(sim::ScenarioEvent::PadTrigger);
+        e.key = r.Int(0, 1);
+        e.a = r.OneIn(2) ? r.Real(0.0f, 1.0f) : (float)r.Int(0, 1);
+        Apply(ep, e);
+    }
+    if (ep.disconnectedUntil >= 0 ? ep.frame >= ep.disconnectedUntil : r.OneIn(1500)) {
+        sim::ScenarioEvent e = Ev(sim::ScenarioEvent::PadConnected);
+        e.a = ep.disconnectedUntil >= 0 ? 1.0f : 0.0f;
+        ep.disconnectedUntil = ep.disconnectedUntil >= 0 ? -1 : ep.frame + r.Int(1, 200);
+        Apply(ep, e);
+    }
+    st.padChanges += (long)(ep.sc.events.size() - before);
+}
+
+// The settings file saved again with random valid and invalid values, deleted, locked by
+// another program, unlocked and touched, in the middle of whatever goes on; false when the
+// host refused a change.
+bool FileEvents(Episode& ep, Situations& st) {
+    Rng& r = ep.rng;
+    if (!r.OneIn(250)) return true;
+    sim::ScenarioEvent e = Ev(sim::ScenarioEvent::SettingsFile);
+    int pick = r.Int(0, 99);
+    if (ep.file.on) {
+        if (pick < 60) return true; // still held by the other program
+        e.file = sim::ScenarioEvent::Unlock;
+    } else if (!ep.fileThere || pick < 55) {
+        e.file = sim::ScenarioEvent::Write;
+        e.text = RewrittenSettings(r, &e.lines);
+    } else {
+        e.file = pick < 70   ? sim::ScenarioEvent::Touch
+                 : pick < 85 ? sim::ScenarioEvent::Delete
+                             : sim::ScenarioEvent::Lock;
+    }
+    if (!Apply(ep, e)) return false;
+    if (e.file == sim::ScenarioEvent::Write) ep.fileThere = true;
+    if (e.file == sim::ScenarioEvent::Delete) ep.fileThere = false;
+    ++st.fileChanges;
+    return true;
+}
+
 // ---- Statistics ---------------------------------------------------------------------------------
 
 // What the powers were busy with after a frame.
-void Count(const Watch& w, Situations& st) {
+void Count(Episode& ep, Situations& st) {
+    const Watch& w = ep.watch;
+    if (*w.readAt != ep.lastReadAt) {
+        ep.lastReadAt = *w.readAt;
+        ++st.readings;
+        st.readingsPowered += *w.view.super;
+        st.readingsMidAction += *w.view.super && MidAction(w, sim::W().now);
+    }
     if (!*w.view.super) return;
     ++st.poweredFrames;
     st.holdingFrames += *w.view.grabbed != 0;
@@ -750,6 +920,12 @@ void PrintTotals(const Totals& t, uint64_t seed, double secs) {
         "pending %ld, the beam firing %ld, locked %ld\n",
         s.holdingFrames, s.frozenFrames, s.flyingFrames, s.clapFrames, s.slamFrames, s.beamFrames,
         s.lockedFrames);
+    printf(
+        "soak: %ld episodes with the pad read, %ld without an XInput library; %ld pad changes; %ld changes "
+        "to the settings file, %ld readings of it while running (%ld powered, %ld in the middle of an "
+        "action)\n",
+        s.padEpisodes, s.noPadLibEpisodes, s.padChanges, s.fileChanges, s.readings, s.readingsPowered,
+        s.readingsMidAction);
     printf("soak: powers off while holding %ld, freezing %ld, flying %ld, clapping %ld, slamming %ld, firing "
            "%ld, locked %ld, throwing %ld, without a player %ld, seated %ld\n",
            s.offHolding, s.offFrozen, s.offFlying, s.offClap, s.offSlam, s.offBeam, s.offLocked, s.offThrown,
@@ -831,14 +1007,25 @@ bool RunEpisode(Episode& ep, int frames, Totals& tot) {
     sim::World& w = sim::W();
     sim::PlayHost folders;
     sim::WatchLoadedRun(&folders);
+    ep.file.path = folders.settingsFile;
+    ep.fileThere = !ep.sc.ini.empty();
+    ep.lastReadAt = *ep.watch.readAt;
+    bool* padEnabled = VX_GLOBAL(PadEnabled);
+    tot.st.padEpisodes += padEnabled && *padEnabled;
+    tot.st.noPadLibEpisodes += !ep.sc.padLibrary;
     uint64_t hash = sim::kHashStart;
     ep.t0 = w.now;
     for (ep.frame = 0; ep.frame < frames; ++ep.frame) {
         ep.t = (w.now - ep.t0) / 1000.0;
         if (ep.frame > 0) {
             KeyEvents(ep, tot.st);
+            PadEvents(ep, tot.st);
             CameraEvents(ep);
             WorldEvents(ep, tot.st);
+            if (!FileEvents(ep, tot.st)) {
+                Fail(ep, "the host refused a change to the settings file: " + ep.refused);
+                return false;
+            }
         }
         check.Before(w.keys);
         tot.st.hostileFrames += w.chaos != 0;
@@ -862,7 +1049,7 @@ bool RunEpisode(Episode& ep, int frames, Totals& tot) {
             Fail(ep, bad);
             return false;
         }
-        Count(ep.watch, tot.st);
+        Count(ep, tot.st);
         if (gSave) hash = sim::HashText(hash, sim::RecordFrame(sim::Rec().Last(), folders.folders));
         if (sim::Rec().frames.size() > 1) Forget(sim::Rec().frames[sim::Rec().frames.size() - 2]);
     }
