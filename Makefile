@@ -60,14 +60,15 @@ test-fuzz: bootstrap
 fuzz: bootstrap
 	@JOBS=$(JOBS) scripts/fuzz $(SECS)
 
-# The chaos soak: FRAMES frames under the sanitizers from seed SEED. A failure names the seed,
-# episode and frame and writes out/soak-SEED-EPISODE.scn, which replays it.
+# The chaos soak: FRAMES frames under the sanitizers from seed SEED, built optimised (the soak
+# preset, build/soak; make test runs a short soak in the sim-asan build). A failure names the
+# seed, episode and frame and writes out/soak-SEED-EPISODE.scn, which replays it.
 FRAMES ?= 1000000
 SEED ?= 1
 soak: bootstrap
-	@cmake --preset sim-asan >/dev/null
-	@cmake --build build/sim-asan --target vx_soak -j$(JOBS)
-	@ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16:max_malloc_fill_size=0 build/sim-asan/soak/vx_soak \
+	@cmake --preset soak >/dev/null
+	@cmake --build build/soak --target vx_soak -j$(JOBS)
+	@ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16:max_malloc_fill_size=0 build/soak/soak/vx_soak \
 		--frames $(FRAMES) --seed $(SEED) --out out
 
 test: test-sim test-asan test-e2e test-fuzz
