@@ -198,12 +198,26 @@ static int Fd(HANDLE h) {
 
 HANDLE CreateFileA(const char* fileName, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
     HostScope hs;
-    if (!fileName || access != GENERIC_READ || disposition != OPEN_EXISTING) {
-        tLastError = ERROR_ACCESS_DENIED; // only reading an existing file is stood in for
+    bool reading = access == GENERIC_READ && disposition == OPEN_EXISTING;
+    bool writing = access == GENERIC_WRITE && disposition == CREATE_ALWAYS;
+    if (!fileName || (!reading && !writing)) {
+        tLastError = ERROR_ACCESS_DENIED; // reading an existing file and writing a whole one only
         return INVALID_HANDLE_VALUE;
     }
     std::string path = HostPath(fileName);
     struct stat st;
+    if (writing) {
+        if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || Locked(st))) {
+            tLastError = S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+            return INVALID_HANDLE_VALUE;
+        }
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            tLastError = ErrorOf(errno);
+            return INVALID_HANDLE_VALUE;
+        }
+        return (HANDLE)(intptr_t)(fd + 1);
+    }
     if (stat(path.c_str(), &st) != 0) {
         tLastError = ErrorOf(errno);
         return INVALID_HANDLE_VALUE;
@@ -239,6 +253,17 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
         return FALSE;
     }
     if (read) *read = (DWORD)n;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
+    if (written) *written = 0;
+    ssize_t n = ::write(Fd(file), buffer, toWrite);
+    if (n < 0) {
+        tLastError = ERROR_ACCESS_DENIED;
+        return FALSE;
+    }
+    if (written) *written = (DWORD)n;
     return TRUE;
 }
 

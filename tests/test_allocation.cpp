@@ -1,20 +1,18 @@
 // Per frame the plugin allocates nothing: every scenario file in scenarios/ is played as the
-// scenario player plays it, counting the plugin's heap allocations frame by frame. Only a
-// frame that writes a file may allocate (the C library gives each opened file a buffer): the
-// first frame, which writes the diagnostic report, and the debug key that writes it again.
-// A new scenario file is a new case here with no other edit.
+// scenario player plays it, counting the plugin's heap allocations frame by frame. None may
+// allocate, the frames that write the diagnostic report (the first, and the debug key's)
+// included. A new scenario file is a new case here with no other edit.
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cases.h"
 #include "fixture.h"
 #include "recorded.h"
+#include "sim/simhost.h"
 
 namespace {
 
@@ -34,19 +32,6 @@ std::vector<ScenarioCase> ScenarioFiles() {
     return out;
 }
 
-// The frames of a recording that wrote a file.
-std::set<int> FramesWritingFiles(const std::string& recording) {
-    std::set<int> out;
-    std::istringstream in(recording);
-    std::string line;
-    int frame = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("frame ", 0) == 0) frame = std::atoi(line.c_str() + 6);
-        if (line.rfind("file ", 0) == 0) out.insert(frame);
-    }
-    return out;
-}
-
 // The frames that allocated, with how many allocations each made.
 struct Counted {
     std::vector<std::pair<int, long>> frames;
@@ -54,7 +39,7 @@ struct Counted {
 
 class Allocation : public ::testing::TestWithParam<ScenarioCase> {};
 
-TEST_P(Allocation, NoFrameButOneThatWritesAFile) {
+TEST_P(Allocation, NoFrame) {
     if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
     Counted counted;
     sim::PlayHost host;
@@ -70,19 +55,30 @@ TEST_P(Allocation, NoFrameButOneThatWritesAFile) {
     Played p = PlayFile(GetParam().path, host);
     sim::CountPluginAllocs(false);
     ASSERT_TRUE(p.result.ok) << p.result.failure;
-    const std::set<int> writing = FramesWritingFiles(p.recording);
-    ASSERT_EQ(writing.count(0), 1u) << "the first frame writes the report";
-    ASSERT_FALSE(counted.frames.empty());
-    EXPECT_EQ(counted.frames[0].first, 0)
-        << "the first frame's opening of the report is counted: the count is live";
+    ASSERT_NE(p.recording.find("file "), std::string::npos) << "the first frame writes the report";
     std::string wrong;
-    int n = 0;
-    for (const std::pair<int, long>& a : counted.frames)
-        if (!writing.count(a.first) && ++n <= 10)
-            wrong += " frame " + std::to_string(a.first) + " (" + std::to_string(a.second) + ")";
-    EXPECT_EQ(n, 0) << "frames that write no file but allocate:" << wrong;
+    for (size_t i = 0; i < counted.frames.size() && i < 10; ++i)
+        wrong += " frame " + std::to_string(counted.frames[i].first) + " (" +
+                 std::to_string(counted.frames[i].second) + ")";
+    EXPECT_TRUE(counted.frames.empty()) << "frames that allocate:" << wrong;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Allocation, ::testing::ValuesIn(ScenarioFiles()), VX_CASE_NAMES);
+
+// The count the table relies on sees an allocation made in a plugin frame, and only there.
+TEST(AllocationCount, SeesAnAllocationInAPluginFrameOnly) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    void* (*volatile allocate)(size_t) = malloc; // called as such, not left out by the compiler
+    sim::CountPluginAllocs(true);
+    void* outside = allocate(24);
+    sim::SetInPluginFrame(true);
+    void* inside = allocate(24);
+    sim::SetInPluginFrame(false);
+    long n = sim::PluginAllocs();
+    sim::CountPluginAllocs(false);
+    free(outside);
+    free(inside);
+    EXPECT_EQ(n, 1);
+}
 
 } // namespace

@@ -104,3 +104,13 @@ HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state) {
     *state = FileState::Present;
     return h;
 }
+
+bool WriteWholeFile(const char* path, const char* bytes, size_t size) {
+    if (size > 0xFFFFFFFFu) return false;
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes, (DWORD)size, &written, nullptr) && written == (DWORD)size;
+    return CloseHandle(h) && ok;
+}

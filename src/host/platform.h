@@ -36,9 +36,11 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
 #define DLL_PROCESS_ATTACH 1
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x1u
 #define FILE_SHARE_WRITE 0x2u
 #define FILE_SHARE_DELETE 0x4u
+#define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
@@ -74,6 +76,7 @@ void* GetProcAddress(HMODULE module, const char* procName);
 HANDLE CreateFileA(const char* fileName, DWORD access, DWORD shareMode, void* security, DWORD disposition,
                    DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* info);
 BOOL CloseHandle(HANDLE object);
@@ -112,6 +115,11 @@ FileState FileWriteTime(const char* path, uint64_t* stamp);
 // an editor can always save, and gives its last-write time. INVALID_HANDLE_VALUE when it cannot
 // be opened, with *state saying why. Read it with ReadFile, close it with CloseHandle.
 HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state);
+
+// Writes bytes as the whole of the file at path (made or emptied first), with the system's own
+// calls, so that a frame that writes a file allocates nothing. False when the file cannot be
+// made or not every byte is written.
+bool WriteWholeFile(const char* path, const char* bytes, size_t size);
 
 // Opens a file named with Windows path separators ("dir\file"). On Windows this is fopen;
 // elsewhere each backslash is taken as a slash first, and a folder fails to open as it does

@@ -22,14 +22,14 @@ char* FmtText(char* dst, size_t size, const char* fmt, ...) {
     return dst;
 }
 
-// ---- TextOut -------------------------------------------------------------------------------
+// ---- TextPieces -------------------------------------------------------------------------------
 
 // A buffer of size 0 takes nothing: p_ == end_ + 1 marks it.
-TextOut::TextOut(char* dst, size_t size) : p_(dst), end_(size ? dst + size - 1 : dst - 1) {
+TextPieces::TextPieces(char* dst, size_t size) : p_(dst), end_(size ? dst + size - 1 : dst - 1) {
     if (size) *p_ = 0;
 }
 
-TextOut& TextOut::Str(const char* s) {
+TextPieces& TextPieces::Str(const char* s) {
     if (!s) s = "(null)";
     if (p_ > end_) return *this; // a buffer of size 0
     size_t n = strnlen(s, (size_t)(end_ - p_));
@@ -39,7 +39,7 @@ TextOut& TextOut::Str(const char* s) {
     return *this;
 }
 
-TextOut& TextOut::Int(int64_t v) {
+TextPieces& TextPieces::Int(int64_t v) {
     char digits[24];
     char* d = digits + sizeof digits;
     *--d = 0;
@@ -53,7 +53,7 @@ TextOut& TextOut::Int(int64_t v) {
     return Str(d);
 }
 
-TextOut& TextOut::Seconds(int64_t ms) {
+TextPieces& TextPieces::Seconds(int64_t ms) {
     // The nearest tenth is certain unless ms / 1000 lies half-way between two tenths (ms ends
     // in 50), where the double's rounding and printf's rounding of ties decide, or ms is so
     // large that the double is not exactly ms / 1000 to a thousandth: printf decides those.

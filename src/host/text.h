@@ -18,15 +18,15 @@ template <size_t N> inline void CopyText(char (&dst)[N], const char* src) {
 // A text put together piece by piece, for the texts of every frame: the same characters as
 // FmtText with the matching format ("%s", "%lld", "%.1f" of a time in seconds), cut at the
 // same place, without parsing a format. The text is terminated after every piece.
-class TextOut {
+class TextPieces {
   public:
-    TextOut(char* dst, size_t size);
-    template <size_t N> explicit TextOut(char (&dst)[N]) : TextOut(dst, N) {}
+    TextPieces(char* dst, size_t size);
+    template <size_t N> explicit TextPieces(char (&dst)[N]) : TextPieces(dst, N) {}
 
-    TextOut& Str(const char* s); // as "%s"; null as glibc prints it, "(null)"
-    TextOut& Int(int64_t v);     // as "%lld"
+    TextPieces& Str(const char* s); // as "%s"; null as glibc prints it, "(null)"
+    TextPieces& Int(int64_t v);     // as "%lld"
     // ms / 1000.0 as "%.1f" prints it: the nearest tenth of a second.
-    TextOut& Seconds(int64_t ms);
+    TextPieces& Seconds(int64_t ms);
 
   private:
     char* p_;   // where the next character goes

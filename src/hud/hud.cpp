@@ -34,7 +34,7 @@ struct Cursor {
     char buf[80];
 
     // The row's text, written into buf (the beam diagnostics format theirs with FmtText).
-    TextOut Text() { return TextOut(buf); }
+    TextPieces Text() { return TextPieces(buf); }
 
     // Draws the formatted buffer at the cursor and moves one row down.
     void Line(int r, int g, int b) { Line(buf, r, g, b); }
@@ -56,7 +56,7 @@ struct NumberRow {
 
     const char* Text(int64_t v) {
         if (!made || v != shown) {
-            TextOut(text).Str(label).Int(v).Str(tail);
+            TextPieces(text).Str(label).Int(v).Str(tail);
             shown = v;
             made = true;
         }
@@ -77,7 +77,7 @@ const char* gModeShown = nullptr;
 
 const char* ModeRow() {
     if (gMode != gModeShown || !gModeRow[0]) {
-        TextOut(gModeRow).Str("MODE: ").Str(gMode);
+        TextPieces(gModeRow).Str("MODE: ").Str(gMode);
         gModeShown = gMode;
     }
     return gModeRow;

@@ -1,5 +1,6 @@
 #include "main/diag.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -30,7 +31,35 @@ static const char* ControllerText() {
     return "not read yet";
 }
 
-int WriteDiag() {
+// The report's text, put together in a fixed buffer and written in one go with the system's
+// calls: a frame that writes it allocates nothing. Lines end as the system's text files do.
+#if defined(_WIN32)
+#define NL "\r\n"
+#else
+#define NL "\n"
+#endif
+
+namespace {
+struct Report {
+    char text[4096];
+    size_t used = 0;
+    void Line(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+};
+
+void Report::Line(const char* fmt, ...) {
+    if (used + 1 >= sizeof text) return;
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(text + used, sizeof text - used, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    used = (size_t)n < sizeof text - used ? used + (size_t)n : sizeof text - 1; // a longer one is cut
+}
+
+Report gReport; // static: the report is larger than a frame's stack should carry
+} // namespace
+
+bool WriteDiag() {
     char cwd[600];
     memset(cwd, 0, sizeof cwd);
     GetCurrentDirectoryA(sizeof cwd, cwd);
@@ -43,39 +72,40 @@ int WriteDiag() {
 
     char path[260];
     FmtText(path, sizeof path, "%s\\VantorexRDR_diag.txt", gModDir);
-    FILE* f = OpenPath(path, "w");
-    if (!f) f = fopen("VantorexRDR_diag.txt", "w");
-    if (!f) return 0;
+    Report& r = gReport;
+    r.used = 0;
+    r.text[0] = 0;
 
-    fprintf(f, "=== VANTOREX RDR v1.36 DIAGNOSTIC ===\n\n");
-    fprintf(f, "GAME WORKING DIR : %s\n", cwd);
-    fprintf(f, "ASI PATH         : %s\n", asi);
-    fprintf(f, "GAME FOLDER      : %s\n", gModDir);
-    fprintf(f, "INI LOADED       : %s\n", gIniLoaded ? "YES" : "NO  <-- running on built-in defaults!");
-    fprintf(f, "INI PATH         : %s\n", gIniPath[0] ? gIniPath : "(none tried)");
-    fprintf(f, "RELOAD ON SAVE   : %s\n", ReloadOnSave ? "ON  (looked at once a second)" : "OFF");
+    r.Line("=== VANTOREX RDR v1.36 DIAGNOSTIC ===" NL NL);
+    r.Line("GAME WORKING DIR : %s" NL, cwd);
+    r.Line("ASI PATH         : %s" NL, asi);
+    r.Line("GAME FOLDER      : %s" NL, gModDir);
+    r.Line("INI LOADED       : %s" NL, gIniLoaded ? "YES" : "NO  <-- running on built-in defaults!");
+    r.Line("INI PATH         : %s" NL, gIniPath[0] ? gIniPath : "(none tried)");
+    r.Line("RELOAD ON SAVE   : %s" NL, ReloadOnSave ? "ON  (looked at once a second)" : "OFF");
     if (gIniReread)
-        fprintf(f, "INI LAST READ    : game time %d ms\n", gIniReadAt);
+        r.Line("INI LAST READ    : game time %d ms" NL, gIniReadAt);
     else
-        fprintf(f, "INI LAST READ    : %s\n", gIniLoaded ? "at start-up" : "never");
-    fprintf(f, "\n--- BEAM SETTINGS IN EFFECT ---\n");
-    fprintf(f, "BeamTwinMode     : %d  (1=true parallel, 0=converge)\n", BeamTwinMode);
-    fprintf(f, "EyeSide/Fwd/Up   : %.3f / %.3f / %.3f\n", EyeSide, EyeFwd, EyeUp);
-    fprintf(f, "BeamMaxLen       : %.1f   BeamMinLen: %.1f   BeamFixedLen: %.1f\n", BeamMaxLen, BeamMinLen,
-            BeamFixedLen);
-    fprintf(f, "HeatRange        : %.1f\n", HeatRange);
-    fprintf(f, "BeamLights       : %d   EyeFrontOnly: %d   EyeBoneSpace: %d\n", BeamLights ? 1 : 0,
-            EyeFrontOnly, EyeBoneSpace);
-    fprintf(f, "SCRIPT RUNNING   : %s\n", "YES (tick loop alive)");
+        r.Line("INI LAST READ    : %s" NL, gIniLoaded ? "at start-up" : "never");
+    r.Line(NL "--- BEAM SETTINGS IN EFFECT ---" NL);
+    r.Line("BeamTwinMode     : %d  (1=true parallel, 0=converge)" NL, BeamTwinMode);
+    r.Line("EyeSide/Fwd/Up   : %.3f / %.3f / %.3f" NL, EyeSide, EyeFwd, EyeUp);
+    r.Line("BeamMaxLen       : %.1f   BeamMinLen: %.1f   BeamFixedLen: %.1f" NL, BeamMaxLen, BeamMinLen,
+           BeamFixedLen);
+    r.Line("HeatRange        : %.1f" NL, HeatRange);
+    r.Line("BeamLights       : %d   EyeFrontOnly: %d   EyeBoneSpace: %d" NL, BeamLights ? 1 : 0, EyeFrontOnly,
+           EyeBoneSpace);
+    r.Line("SCRIPT RUNNING   : %s" NL, "YES (tick loop alive)");
     int ped = invoke<int>(N_PLAYER_PED_ID);
     int timer = invoke<int>(N_GAME_TIMER);
     Vector3 pos = invoke<Vector3>(N_ENTITY_COORDS, ped, 1, 1);
-    fprintf(f, "PLAYER_PED_ID    : %d  (0 = native problem)\n", ped);
-    fprintf(f, "GAME_TIMER       : %d  (should grow between runs)\n", timer);
-    fprintf(f, "PLAYER COORDS    : %.1f %.1f %.1f  (0,0,0 = native problem)\n", pos.x, pos.y, pos.z);
-    fprintf(f, "VANTOREX         : %s\n", gSuper ? "ON" : "OFF");
-    if (PadEnabled) fprintf(f, "CONTROLLER       : %s\n", ControllerText());
-    fprintf(f, "\nIf SCRIPT RUNNING = NO -> registration issue.\n");
-    fprintf(f, "If coords/ped are zero -> native invoker/hash issue.\n");
-    return fclose(f);
+    r.Line("PLAYER_PED_ID    : %d  (0 = native problem)" NL, ped);
+    r.Line("GAME_TIMER       : %d  (should grow between runs)" NL, timer);
+    r.Line("PLAYER COORDS    : %.1f %.1f %.1f  (0,0,0 = native problem)" NL, pos.x, pos.y, pos.z);
+    r.Line("VANTOREX         : %s" NL, gSuper ? "ON" : "OFF");
+    if (PadEnabled) r.Line("CONTROLLER       : %s" NL, ControllerText());
+    r.Line(NL "If SCRIPT RUNNING = NO -> registration issue." NL);
+    r.Line("If coords/ped are zero -> native invoker/hash issue." NL);
+    // Beside the game; where the game folder cannot be written, in the working folder.
+    return WriteWholeFile(path, r.text, r.used) || WriteWholeFile("VantorexRDR_diag.txt", r.text, r.used);
 }

@@ -2,5 +2,5 @@
 #pragma once
 
 // Writes the report into the game folder, or the working directory when that fails.
-// Returns fclose's result, or 0 when no file could be opened.
-int WriteDiag();
+// True when it was written whole.
+bool WriteDiag();

@@ -40,7 +40,7 @@ static bool gNumTextMade[kNumCount];
 
 static const char* NumberText(int i, int value) {
     if (!gNumTextMade[i] || gNumTextOf[i] != value) {
-        TextOut(gNumText[i]).Str("+").Int(value);
+        TextPieces(gNumText[i]).Str("+").Int(value);
         gNumTextOf[i] = value;
         gNumTextMade[i] = true;
     }

@@ -38,11 +38,11 @@ void SfxPlay(const char* name) {
     serial = (int)((unsigned)serial + 1u);
     int slot = serial & 7;
     char alias[48];
-    TextOut(alias).Str("vx_").Str(name).Str("_").Int(slot);
+    TextPieces(alias).Str("vx_").Str(name).Str("_").Int(slot);
     char cmd[512];
-    TextOut(cmd).Str("close ").Str(alias);
+    TextPieces(cmd).Str("close ").Str(alias);
     mciSendStringA(cmd, nullptr, 0, nullptr);
-    TextOut(cmd)
+    TextPieces(cmd)
         .Str("open \"")
         .Str(gSfxAbs)
         .Str("\\")
@@ -50,7 +50,7 @@ void SfxPlay(const char* name) {
         .Str(".wav\" type waveaudio alias ")
         .Str(alias);
     if (mciSendStringA(cmd, nullptr, 0, nullptr) != 0) return;
-    TextOut(cmd).Str("play ").Str(alias).Str(" from 0");
+    TextPieces(cmd).Str("play ").Str(alias).Str(" from 0");
     mciSendStringA(cmd, nullptr, 0, nullptr);
 }
 
