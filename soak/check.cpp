@@ -101,8 +101,9 @@ std::string Checker::Always(const sim::FrameRec& f, long allocs) {
             std::find(dicts_.begin(), dicts_.end(), c.argTexts[1]) == dicts_.end())
             dicts_.push_back(c.argTexts[1]);
     }
-    // The first frame writes the report; F7 writes it again: the C library's file allocates.
-    if (allocs > 0 && f.index > 0 && !reportKey_)
+    // The first frame starts the plugin's thread, whose start the sanitizer's runtime allocates
+    // for; the plugin allocates nothing, in that frame either (tests/test_allocation.cpp).
+    if (allocs > 0 && f.index > 0)
         return std::to_string(allocs) + " heap allocation(s) by the plugin in this frame";
     for (int i = 0; i < kFrozenMax; ++i) {
         const Frozen& r = v_.froz[i];
