@@ -105,7 +105,7 @@ const CheckCase kCases[] = {
          a = 2;
          *f7 = true;
      },
-     ""},
+     "2 heap allocation(s) by the plugin in this frame"},
     {"a ped frozen twice",
      [](State& s, sim::FrameRec&, long&, bool*) {
          s.froz[3] = {2, 5000, 1};
