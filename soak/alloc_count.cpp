@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
+#include <cstdlib>
+
 #include "sim/sim.h"
+#include "sim/simhost.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VX_SOAK_ASAN 1
@@ -54,3 +57,18 @@ bool AllocCountingWorks() {
     return true;
 }
 #endif
+
+bool AllocCounterCounts() {
+    if (!AllocCountingWorks()) return false;
+    void* (*volatile allocate)(size_t) = malloc; // called as such, not left out by the compiler
+    sim::CountPluginAllocs(true);
+    void* outside = allocate(16); // the host's: not counted
+    sim::SetInPluginFrame(true);
+    void* inside = allocate(16);
+    sim::SetInPluginFrame(false);
+    long n = sim::PluginAllocs();
+    sim::CountPluginAllocs(false);
+    free(outside);
+    free(inside);
+    return n == 1;
+}

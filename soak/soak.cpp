@@ -54,7 +54,8 @@
 #include "strength/internal.h"
 #include "strength/slam.h"
 
-bool AllocCountingWorks();
+// True when the allocation counter counts an allocation made in a plugin frame, and only that.
+bool AllocCounterCounts();
 
 namespace {
 
@@ -1037,13 +1038,6 @@ bool RunEpisode(Episode& ep, int frames, Totals& tot) {
         long allocs = sim::PluginAllocs();
         sim::CountPluginAllocs(false);
         std::string bad = check.After(ok, sim::Rec().Last(), allocs);
-        // The counter must be seen to count: the first frame of the run opens the report file.
-        static bool counterSeen = false;
-        if (bad.empty() && !counterSeen && ep.frame == 0) {
-            if (!(allocs > 0 && AllocCountingWorks()))
-                bad = "the allocation counter saw nothing in the first frame, which opens the report file";
-            counterSeen = true;
-        }
         if (bad.empty() && w.now <= before) bad = "the game clock did not advance";
         if (!bad.empty()) {
             Fail(ep, bad);
@@ -1187,6 +1181,10 @@ int main(int argc, char** argv) {
     sim::SetFrameTimeout(30000);
     Totals tot;
     auto start = std::chrono::steady_clock::now();
+    if (!AllocCounterCounts()) {
+        fprintf(stderr, "soak: the allocation counter does not see an allocation of a plugin frame\n");
+        return 1;
+    }
     int episodes = (int)((frames + episodeFrames - 1) / episodeFrames);
     for (int e = 0; e < episodes; ++e) {
         if (only >= 0 && e != only) continue;
