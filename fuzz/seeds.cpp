@@ -1,9 +1,13 @@
 // vx_fuzz_seeds DIR: the fuzzers' starting inputs, generated, so that they follow the
 // settings table and the checker's tests.
 //   DIR/settings/  the commented default file and every problem file of the checker's tests
-//   DIR/session/   some of those followed by the default session (fuzz/session.h)
+//   DIR/session/   some of those followed by the default session (fuzz/session.h); with the
+//                  pad read, the pad session; with later versions, the reload session
+//   DIR/reload/    versions of the settings file (fuzz/reload.h): the default file and the
+//                  problem files in turn, with the default operations
 //   DIR/scenario/  a scenario with every kind of line, as the soak writes one
 //   DIR/settings.dict  the settings keys and key names, as a libFuzzer dictionary
+//   DIR/session.dict, DIR/reload.dict  the same with the lines that part their inputs
 // (scripts/fuzz adds fuzz/corpus/ and the scenario files of scenarios/.)
 
 #include <sys/stat.h>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "config/keys.h"
+#include "fuzz/reload.h"
 #include "fuzz/session.h"
 #include "ini_cases.h"
 #include "initool.h"
@@ -41,6 +46,19 @@ std::string DefaultFile() {
         s.append(buf, n);
     fclose(f);
     return s;
+}
+
+// The default file's settings lines alone, without its comments: small enough to leave room
+// for a session or later versions within the fuzzers' input length.
+std::string Compact(const std::string& file) {
+    std::string out;
+    for (size_t at = 0; at < file.size();) {
+        size_t end = file.find('\n', at);
+        end = end == std::string::npos ? file.size() : end + 1;
+        if (file[at] != ';' && file[at] != '#' && file[at] != '\n') out += file.substr(at, end - at);
+        at = end;
+    }
+    return out;
 }
 
 // A scenario with every setup and timed line.
@@ -102,7 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    for (const char* sub : {"", "/settings", "/session", "/scenario"})
+    for (const char* sub : {"", "/settings", "/session", "/reload", "/scenario"})
         mkdir((dir + sub).c_str(), 0755);
     std::vector<std::pair<std::string, std::string>> files = {{"default.ini", DefaultFile()},
                                                               {"empty.ini", ""}};
@@ -118,6 +136,35 @@ int main(int argc, char** argv) {
         if (i < 2 || i % 8 == 0)
             ok = Write(dir + "/session/" + f.first, f.second + kSessionMark + DefaultSession()) && ok;
     }
+    // The pad read (the setting last, so that it counts) and the settings file read again,
+    // from the default file's settings lines.
+    const std::string def = Compact(files[0].second);
+    const std::string pad = "\nPadEnabled=1\nReloadOnSave=1\n";
+    ok = Write(dir + "/session/default-settings.ini", def + kSessionMark + DefaultSession()) && ok;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = i == 0 ? def : files[i].second;
+        if (i < 2 || i % 8 == 4)
+            ok = Write(dir + "/session/pad-" + files[i].first, f + pad + kSessionMark + PadSession()) && ok;
+        if (i % 8 == 2) {
+            const std::string& next = files[(i + 1) % files.size()].second;
+            ok = Write(dir + "/session/reload-" + files[i].first, def + pad + kVersionMark + f +
+                                                                      kVersionMark + next + pad +
+                                                                      kSessionMark + ReloadSession()) &&
+                 ok;
+        }
+    }
+    // The reload fuzzer: the default file, then each problem file, then the default file cut
+    // short; and one with every problem file of the checker as a version.
+    for (size_t i = 2; i < files.size(); ++i) {
+        std::string in = def + kVersionMark + files[i].second + kVersionMark + def.substr(0, def.size() / 2) +
+                         kVersionMark + files[(i + 1) % files.size()].second + kOperationsMark +
+                         DefaultOperations();
+        ok = Write(dir + "/reload/" + files[i].first, in) && ok;
+    }
+    std::string all = def;
+    for (size_t i = 1; i < files.size(); ++i)
+        all += kVersionMark + files[i].second;
+    ok = Write(dir + "/reload/every-problem.ini", all) && ok;
     ok = Write(dir + "/scenario/every-line.scn", EveryLine()) && ok;
 
     std::string dict;
@@ -126,5 +173,13 @@ int main(int argc, char** argv) {
     for (const KeyName& k : kKeyNames)
         dict += "\"" + std::string(k.name) + "\"\n";
     ok = Write(dir + "/settings.dict", dict) && ok;
+    auto entry = [](const char* mark) {
+        std::string e = "\"";
+        for (const char* c = mark; *c; ++c)
+            e += *c == '\n' ? std::string("\\x0a") : std::string(1, *c);
+        return e + "\"\n";
+    };
+    ok = Write(dir + "/session.dict", dict + entry(kSessionMark) + entry(kVersionMark)) && ok;
+    ok = Write(dir + "/reload.dict", dict + entry(kVersionMark) + entry(kOperationsMark)) && ok;
     return ok ? 0 : 1;
 }

@@ -6,19 +6,15 @@
 //
 // The input is a settings file, then the line kSessionMark, then the session: byte pairs
 // (operation, argument). Without the mark it is all settings file and the session is
-// kDefaultSession, which goes through every power. Every session starts with the powers
-// switched on among a few peds and a wagon, and ends with them switched off.
+// DefaultSession(), which goes through every power. The settings part may hold later versions
+// of the file after lines kVersionMark, which the session saves while the plugin reads the file
+// again (ReloadOnSave). Keys, the game controller, the world and the settings file all come
+// from the session (fuzz/session.h). Every session starts with the powers switched on among a
+// few peds and a wagon, and ends with them switched off.
 //
 // Index
-//   The plugin's memory
 //   The session
 //   The input
-
-#include <dlfcn.h>
-#include <link.h>
-#include <elf.h>
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,11 +25,10 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 #include "host/frame.h"
 #include "host/platform.h"
-#include "main/driver.h"
-#include "main/entry.h"
 #include "senses/lock.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
@@ -44,99 +39,23 @@
 
 namespace {
 
-// ---- The plugin's memory -----------------------------------------------------------------------
-
-// The plugin library's writable data (.data, .data.rel*, .bss) as it was at load. Copied back
-// byte by byte through volatile pointers: the sanitizer's poisoned gaps between globals lie in
-// these sections, and a checked copy would report them.
-struct Section {
-    volatile char* at;
-    std::vector<char> saved;
-};
-std::vector<Section> gSections;
-
-int FindPlugin(dl_phdr_info* info, size_t, void* out) {
-    if (info->dlpi_name && strstr(info->dlpi_name, "libvx_fuzz_plugin.so")) {
-        *(dl_phdr_info*)out = *info;
-        return 1;
-    }
-    return 0;
-}
-
-bool Writable(const char* name) {
-    return strcmp(name, ".data") == 0 || strncmp(name, ".data.rel", 9) == 0 || strcmp(name, ".bss") == 0;
-}
-
-__attribute__((no_sanitize("address"))) void CopyOut(Section& s) {
-    for (size_t k = 0; k < s.saved.size(); ++k)
-        s.saved[k] = s.at[k];
-}
-
-void SnapshotPlugin() {
-    dl_phdr_info info{};
-    if (!dl_iterate_phdr(FindPlugin, &info)) {
-        fprintf(stderr, "session fuzz: the plugin library is not loaded\n");
-        abort();
-    }
-    std::string elf = sim::ReadFile(info.dlpi_name);
-    const Elf64_Ehdr* eh = (const Elf64_Ehdr*)elf.data();
-    if (elf.size() < sizeof *eh || eh->e_shoff + (uint64_t)eh->e_shnum * sizeof(Elf64_Shdr) > elf.size())
-        abort();
-    const Elf64_Shdr* sh = (const Elf64_Shdr*)(elf.data() + eh->e_shoff);
-    const char* names = elf.data() + sh[eh->e_shstrndx].sh_offset;
-    for (int i = 0; i < eh->e_shnum; ++i) {
-        const char* name = names + sh[i].sh_name;
-        if (!(sh[i].sh_flags & SHF_WRITE) || !(sh[i].sh_flags & SHF_ALLOC) || !Writable(name)) continue;
-        // .data.rel.ro is made read-only after loading: it never changes.
-        if (strcmp(name, ".data.rel.ro") == 0) continue;
-        Section s;
-        s.at = (volatile char*)(info.dlpi_addr + sh[i].sh_addr);
-        s.saved.resize(sh[i].sh_size);
-        CopyOut(s);
-        gSections.push_back(std::move(s));
-    }
-    if (gSections.empty()) abort();
-}
-
-__attribute__((no_sanitize("address"))) void RestorePlugin() {
-    for (Section& s : gSections)
-        for (size_t k = 0; k < s.saved.size(); ++k)
-            s.at[k] = s.saved[k];
-}
-
 // ---- The session -------------------------------------------------------------------------------
+
+std::string gSettingsPath; // the settings file beside the host executable (host path)
 
 struct Session {
     soak::Checker* check;
-    int keys[24];
+    fuzz::SettingsFile* file;
+    std::vector<std::string> versions; // of the settings file; [0] at the start
+    size_t saved = 0;                  // the version last saved
+    const int* keys[24];               // the key of each slot, as now set
+    uint32_t chord = 0;                // pad keys held by a chord (bit code - VK_PAD_A)
     int frames = 0;
 };
 
-void Stop(const std::string& why, int frame) {
-    fprintf(stderr, "session fuzz: frame %d: %s\n", frame, why.c_str());
-    abort();
-}
-
 void RunFrame(Session& s) {
-    sim::World& w = sim::W();
-    s.check->Before(w.keys);
-    sim::BeginFrame();
-    sim::CountPluginAllocs(true);
-    sim::SetInPluginFrame(true);
-    update();
-    sim::SetInPluginFrame(false);
-    long allocs = sim::PluginAllocs();
-    sim::CountPluginAllocs(false);
-    sim::EndFrame();
-    std::string bad = s.check->After(sim::Failure().empty(), sim::Rec().Last(), allocs);
-    if (!bad.empty()) Stop(bad, s.frames);
-    // Keep only the last frame's calls.
-    if (sim::Rec().frames.size() > 1) {
-        sim::FrameRec& old = sim::Rec().frames[sim::Rec().frames.size() - 2];
-        sim::FrameRec empty;
-        empty.index = old.index;
-        old = std::move(empty);
-    }
+    std::string bad = fuzz::CheckedFrame(*s.check);
+    if (!bad.empty()) fuzz::Stop("session fuzz", bad, s.frames);
     ++s.frames;
 }
 
@@ -175,16 +94,125 @@ void Toggle(Session& s, int key) {
     k = !k;
 }
 
+// The pad's buttons by pad key (code - VK_PAD_A); 0 for the triggers.
+constexpr uint16_t kPadBits[16] = {kXInputA,
+                                   kXInputB,
+                                   kXInputX,
+                                   kXInputY,
+                                   kXInputRightShoulder,
+                                   kXInputLeftShoulder,
+                                   0,
+                                   0,
+                                   kXInputDpadUp,
+                                   kXInputDpadDown,
+                                   kXInputDpadLeft,
+                                   kXInputDpadRight,
+                                   kXInputStart,
+                                   kXInputBack,
+                                   kXInputLeftThumb,
+                                   kXInputRightThumb};
+
+bool PadKeyDown(int i) {
+    const sim::Pad& p = sim::W().pad;
+    if (kPadBits[i]) return (p.buttons & kPadBits[i]) != 0;
+    return (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) > kPadTriggerHalf;
+}
+
+void SetPadKey(int i, bool down) {
+    sim::Pad& p = sim::W().pad;
+    if (kPadBits[i])
+        p.buttons = down ? (uint16_t)(p.buttons | kPadBits[i]) : (uint16_t)(p.buttons & ~kPadBits[i]);
+    else
+        (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) = down ? 255 : 0;
+    ++p.packet;
+}
+
+// The modifier as now set and a binding's pad key as now set go down; a chord down goes up.
+void Chord(Session& s, uint8_t arg) {
+    if (s.chord) {
+        for (int i = 0; i < 16; ++i)
+            if (s.chord >> i & 1) SetPadKey(i, false);
+        s.chord = 0;
+        return;
+    }
+    for (int code : {KEY_PAD_MOD, *kPadBindings[arg % kPadBindingCount].pad})
+        if (IsPadKey(code)) {
+            SetPadKey(code - VK_PAD_A, true);
+            s.chord |= 1u << (code - VK_PAD_A);
+        }
+}
+
+void PadOperation(Session& s, uint8_t op, uint8_t arg) {
+    sim::World& w = sim::W();
+    switch (op) {
+    case kOpPadButton:
+        SetPadKey(arg % 16, !PadKeyDown(arg % 16));
+        break;
+    case kOpPadChord:
+        Chord(s, arg);
+        break;
+    case kOpPadStick: {
+        auto axis = [](float v) { return (int16_t)lroundf(v >= 0 ? v * 32767.0f : v * 32768.0f); };
+        (arg & 1 ? w.pad.thumbRX : w.pad.thumbLX) = axis(kStickAxis[arg >> 1 & 7]);
+        (arg & 1 ? w.pad.thumbRY : w.pad.thumbLY) = axis(kStickAxis[arg >> 4 & 7]);
+        ++w.pad.packet;
+        break;
+    }
+    case kOpPadTrigger:
+        (arg & 1 ? w.pad.rightTrigger : w.pad.leftTrigger) = (uint8_t)(arg >> 1 << 1 | arg >> 7);
+        ++w.pad.packet;
+        break;
+    case kOpPad:
+        if (arg % 4 == 0) w.pad.connected = !w.pad.connected;
+        if (arg % 4 == 1) w.xinput14 = w.xinput910 = !w.xinput14;
+        if (arg % 4 >= 2) {
+            bool connected = w.pad.connected;
+            uint32_t packet = w.pad.packet;
+            w.pad = sim::Pad();
+            w.pad.connected = connected;
+            w.pad.packet = packet + 1;
+            s.chord = 0;
+        }
+        break;
+    }
+}
+
+void FileOperation(Session& s, uint8_t op, uint8_t arg) {
+    using F = sim::ScenarioEvent;
+    switch (op) {
+    case kOpFile:
+        if (arg % 5 == 0) {
+            s.saved = (size_t)(arg / 5) % s.versions.size();
+            s.file->Do(F::Write, s.versions[s.saved]);
+        } else {
+            static const F::FileAction kActions[] = {F::Touch, F::Delete, F::Lock, F::Unlock};
+            s.file->Do(kActions[arg % 5 - 1]);
+        }
+        break;
+    case kOpFileCut: {
+        const std::string& v = s.versions[s.saved];
+        s.file->Do(F::Write, v.substr(0, v.size() * arg / 255));
+        break;
+    }
+    case kOpFileFault:
+        sim::W().fileReadFailsAfter = arg == 255 ? -1 : (long)arg * 16;
+        break;
+    }
+}
+
 void Operation(Session& s, uint8_t op, uint8_t arg) {
     static const int kCounts[] = {-1,  -2147483647, 0,   1,    3,    255,  256,
                                   511, 512,         513, 1023, 1024, 1025, 2147483647};
     static const float kFrameTimes[] = {0.0005f, 0.001f, 0.016f, 0.033f, 0.1f, 0.101f, 0.5f, 0.016f};
     sim::World& w = sim::W();
-    switch (op % 16) {
+    op %= kOpCount;
+    if (op >= kOpPadButton && op <= kOpPad) return PadOperation(s, op, arg);
+    if (op >= kOpFile) return FileOperation(s, op, arg);
+    switch (op) {
     case kOpKey:
     case kOpKey + 1:
     case kOpKey + 2:
-        Toggle(s, s.keys[arg % 24]);
+        Toggle(s, *s.keys[arg % 24]);
         break;
     case kOpRun:
         for (int i = 1 + arg % 48; i > 0 && s.frames < kMaxFrames; --i)
@@ -244,6 +272,8 @@ void PowerOff(Session& s) {
     w.playerHandle = 1;
     for (bool& k : w.keys)
         k = false;
+    w.pad = sim::Pad();
+    w.fileReadFailsAfter = -1;
     RunFrame(s);
     for (int i = 0; i < 2 && gSuper; ++i) {
         w.keys[KEY_TOGGLE & 0xFF] = true;
@@ -259,39 +289,31 @@ void PowerOff(Session& s) {
 // ---- The input ---------------------------------------------------------------------------------
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SnapshotPlugin();
-    char root[] = "/tmp/vxfuzz-session-XXXXXX";
-    if (!mkdtemp(root)) abort();
-    std::string game = std::string(root) + "/game", work = std::string(root) + "/work";
-    mkdir(game.c_str(), 0755);
-    mkdir(work.c_str(), 0755);
-    mkdir((game + "/VantorexSFX").c_str(), 0755);
-    for (int i = 0; i < sim::kWaveCount; ++i)
-        if (FILE* f = fopen((game + "/VantorexSFX/" + sim::kWaveNames[i] + ".wav").c_str(), "w")) fclose(f);
-    auto win = [](std::string p) {
-        std::replace(p.begin(), p.end(), '/', '\\');
-        return p;
-    };
-    sim::SetWin32Paths(win(game) + "\\VantorexHost.exe", win(game) + "\\VantorexRDR_v1.36.asi", win(work));
+    fuzz::SnapshotPlugin();
+    gSettingsPath = fuzz::MakeGameFolders("session");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string in((const char*)data, size);
     size_t mark = in.find(kSessionMark);
-    std::string ini = in.substr(0, mark);
+    std::string files = in.substr(0, mark);
     std::string ops = mark == std::string::npos ? DefaultSession() : in.substr(mark + strlen(kSessionMark));
-
-    RestorePlugin();
-    sim::ResetHost();
-    FindGameFolder();
-    FILE* f = fmemopen((void*)ini.data(), ini.size(), "r");
-    if (f) {
-        gIniLoaded = true;
-        LoadSettings(f);
-        fclose(f);
+    Session s;
+    for (size_t at = 0;;) {
+        size_t next = files.find(kVersionMark, at);
+        s.versions.push_back(files.substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos) break;
+        at = next + strlen(kVersionMark);
     }
-    SetHostHashes();
+
+    fuzz::RestorePlugin();
+    fuzz::ResetHost();
+    fuzz::SettingsFile file(gSettingsPath);
+    s.file = &file;
+    if (!file.Do(sim::ScenarioEvent::Write, s.versions[0]))
+        fuzz::Stop("session fuzz", "cannot write " + gSettingsPath, 0);
+    fuzz::StartPlugin();
 
     sim::World& w = sim::W();
     w.frameTime = kFrameTime;
@@ -304,12 +326,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.AddWagon({1.5f, 4, 0});
 
     soak::Checker check(soak::LinkedPlugin());
-    Session s;
     s.check = &check;
-    const int keys[24] = {KEY_TOGGLE, KEY_FWD,  KEY_DOWN, KEY_BOOST, KEY_HEAT,  KEY_FREEZE,
-                          KEY_CLAP,   KEY_SLAM, KEY_LEAP, KEY_HERO,  KEY_CYCLE, KEY_COMBAT,
-                          KEY_XRAY,   KEY_GRAB, 87,       65,        83,        68,
-                          2,          1,        118,      119,       121,       122};
+    static const int kFixed[10] = {87, 65, 83, 68, 2, 1, 118, 119, 121, 122};
+    const int* keys[24] = {&KEY_TOGGLE, &KEY_FWD,   &KEY_DOWN,  &KEY_BOOST, &KEY_HEAT,  &KEY_FREEZE,
+                           &KEY_CLAP,   &KEY_SLAM,  &KEY_LEAP,  &KEY_HERO,  &KEY_CYCLE, &KEY_COMBAT,
+                           &KEY_XRAY,   &KEY_GRAB,  &kFixed[0], &kFixed[1], &kFixed[2], &kFixed[3],
+                           &kFixed[4],  &kFixed[5], &kFixed[6], &kFixed[7], &kFixed[8], &kFixed[9]};
     memcpy(s.keys, keys, sizeof keys);
 
     // Powers on.
