@@ -57,7 +57,9 @@ inline std::string DefaultOperations() {
     op(kReloadRun, 5);
     op(kReloadUnlock, 0);
     op(kReloadRun, 5);
-    op(kReloadOther, 2 | 1 << 2); // readings fail after 64 bytes
+    op(kReloadSave, 1);
+    op(kReloadRun, 5);
+    op(kReloadOther, 2 | 1 << 2); // readings fail after 64 bytes: version 1 stays
     op(kReloadSave, 3);
     op(kReloadRun, 5);
     op(kReloadOther, 2 | 7 << 2);

@@ -16,6 +16,7 @@
 //   The run
 //   The input
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +86,7 @@ struct Run {
     size_t saved = 0;
     soak::Checker* check = nullptr;
     bool started = false;
-    bool clockBack = false; // the game clock has been put back
+    int latestStamp = 0; // the latest game time the file was saved or touched at, ms
     int frames = 0;
     long readings = 0;
 };
@@ -142,8 +143,14 @@ void Frame(Run& r) {
     ++r.frames;
 }
 
+void Stamped(Run& r) {
+    r.latestStamp = std::max(r.latestStamp, sim::W().now);
+}
+
 void Save(Run& r, const std::string& bytes) {
-    if (r.file->Do(sim::ScenarioEvent::Write, bytes)) r.onDisk = bytes;
+    if (!r.file->Do(sim::ScenarioEvent::Write, bytes)) return;
+    r.onDisk = bytes;
+    Stamped(r);
 }
 
 void Operation(Run& r, uint8_t op) {
@@ -161,7 +168,7 @@ void Operation(Run& r, uint8_t op) {
         break;
     }
     case kReloadTouch:
-        r.file->Do(F::Touch);
+        if (r.file->Do(F::Touch)) Stamped(r);
         break;
     case kReloadDelete:
         r.file->Do(F::Delete);
@@ -186,30 +193,27 @@ void Operation(Run& r, uint8_t op) {
         }
         if (n % 4 == 1) w.frameTime = kReloadFrameTimes[n / 4 % 4];
         if (n % 4 == 2) w.fileReadFailsAfter = n / 4 == 7 ? -1 : (long)(n / 4) * 64;
-        if (n % 4 == 3 && w.now > 10000) {
-            w.now -= (n / 4 + 1) * 300;
-            r.clockBack = true;
-        }
+        if (n % 4 == 3 && w.now > 10000) w.now -= (n / 4 + 1) * 300;
         break;
     }
 }
 
 // A file saved anew is read at the second look that finds it unchanged: within three seconds
-// of game time while ReloadOnSave is on. A clock put back may give the new version the time
-// of one read before, which the plugin rightly takes for that one.
+// of game time while ReloadOnSave is on. After a clock put back, the game time moves on past
+// every save first: a save at the time of one read before is rightly taken for that one.
 void ReadAtLast(Run& r) {
     sim::World& w = sim::W();
     w.fileReadFailsAfter = -1;
     if (r.file->lock.on) r.file->Do(sim::ScenarioEvent::Unlock);
     Frame(r);
+    if (w.now <= r.latestStamp) w.now = r.latestStamp + 1000;
     Save(r, r.versions[r.saved]);
     w.frameTime = 0.25f;
     long before = r.readings;
     bool on = ReloadOnSave;
     for (int i = 0; i < 16; ++i)
         Frame(r);
-    if (on && !r.clockBack && r.readings == before)
-        Fail(r, "a settings file saved four seconds ago has not been read");
+    if (on && r.readings == before) Fail(r, "a settings file saved four seconds ago has not been read");
 }
 
 } // namespace
