@@ -115,6 +115,11 @@ struct SessionText {
         s += (char)o;
         s += (char)a;
     }
+    // Peds ahead at 2.5 m, 4.5 m and 6.5 m and two to the sides.
+    void Peds() {
+        for (int arg : {42, 44, 46, 23, 64})
+            Op(kOpPed, arg);
+    }
     void Run(int frames) {
         for (; frames > 0; frames -= 48)
             Op(kOpRun, (frames > 48 ? 48 : frames) - 1);
@@ -143,6 +148,7 @@ inline std::string PadSession() {
     t.Chord(kBindLock, 2);
     t.Chord(kBindHeat, 80);
     t.Chord(kBindLock, 2);
+    t.Peds();
     t.HoldChord(kBindFreeze, 15);
     t.Chord(kBindGrab, 8);
     t.Chord(kBindGrab, 4);
@@ -152,6 +158,7 @@ inline std::string PadSession() {
     t.Chord(kBindGrab, 4);
     t.Chord(kBindPower, 3); // off while holding
     t.Chord(kBindPower, 3);
+    t.Peds();
     t.Op(kOpPadChord, kBindFreeze);
     t.Run(5);
     t.Op(kOpPad, 0); // pulled out in the middle of the breath
@@ -198,6 +205,7 @@ inline std::string ReloadSession() {
     SessionText t;
     auto file = [&](int action, int version) { t.Op(kOpFile, version * 5 + action); };
     t.Run(2);
+    t.Peds();
     t.Op(kOpKey, kSlotFreeze);
     t.Run(10);
     file(0, 1); // saved as another version mid-breath
@@ -271,6 +279,8 @@ inline std::string DefaultSession() {
     tap(kSlotLock, 2);  // lock on the nearest ped
     tap(kSlotHeat, 80); // charge, fire at it, the recharge begins
     tap(kSlotLock, 2);
+    for (int arg : {42, 44, 46, 23, 64}) // new peds ahead: the beam has burnt the first ones
+        op(kOpPed, arg);
     hold(kSlotFreeze, 15); // freeze the peds ahead
     tap(kSlotGrab, 8);     // take a frozen ped
     tap(kSlotGrab, 4);     // throw it
@@ -282,6 +292,8 @@ inline std::string DefaultSession() {
     tap(kSlotGrab, 4);
     tap(kSlotPower, 3); // off while holding
     tap(kSlotPower, 3);
+    op(kOpPed, 42);
+    op(kOpPed, 44);
     hold(kSlotFreeze, 10);
     op(kOpStrikeBusy, 1); // a frozen ped dies
     tap(kSlotPower, 3);   // off while freezing
