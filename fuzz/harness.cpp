@@ -127,7 +127,7 @@ void StartPlugin() {
 // ---- Frames ------------------------------------------------------------------------------------
 
 std::string CheckedFrame(soak::Checker& check) {
-    check.Before(sim::W().keys);
+    check.Before();
     sim::BeginFrame();
     sim::CountPluginAllocs(true);
     sim::SetInPluginFrame(true);

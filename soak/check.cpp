@@ -70,9 +70,8 @@ std::string CallProblem(const sim::NativeCall& c) {
 
 // ---- Invariants ------------------------------------------------------------------------------
 
-void Checker::Before(const bool* keysDown) {
+void Checker::Before() {
     hostileFrame_ = sim::W().chaos != 0;
-    reportKey_ = keysDown[118]; // F7
 }
 
 std::string Checker::After(bool frameOk, const sim::FrameRec& f, long allocs) {

@@ -41,7 +41,7 @@ class Checker {
 
     // keysDown: the state of the keyboard for the coming frame (F7 writes the report, whose
     // file the C library allocates for).
-    void Before(const bool* keysDown);
+    void Before();
     std::string After(bool frameOk, const sim::FrameRec& f, long allocs);
 
     // How many frames have been checked, and in how many the world state after a power-off
@@ -59,7 +59,6 @@ class Checker {
     std::vector<std::string> dicts_; // every dictionary the plugin has started a clip from
     bool truthful_ = true;           // no frame so far had a hostile host
     bool hostileFrame_ = false;
-    bool reportKey_ = false;
 };
 
 // The first argument of a recorded call that is not well formed: a float that is NaN or

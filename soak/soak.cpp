@@ -1028,7 +1028,7 @@ bool RunEpisode(Episode& ep, int frames, Totals& tot) {
                 return false;
             }
         }
-        check.Before(w.keys);
+        check.Before();
         tot.st.hostileFrames += w.chaos != 0;
         tot.st.noPlayerFrames += w.playerHandle == 0;
         tot.st.seatFrames += w.inVehicle || w.onMount;
@@ -1099,7 +1099,7 @@ int Replay(const std::string& path) {
     host.ctx = &ctx;
     host.frameStart = [](void* c, int, double) {
         ReplayCtx& x = *(ReplayCtx*)c;
-        x.check->Before(sim::W().keys);
+        x.check->Before();
         sim::CountPluginAllocs(true);
         return true;
     };

@@ -52,7 +52,7 @@ sim::NativeCall Call(uint64_t hash, std::vector<uint64_t> args, std::string kind
 struct CheckCase {
     const char* what;
     // Changes the state, the world, the frame's calls or the allocations of the second frame.
-    std::function<void(State&, sim::FrameRec&, long&, bool* f7)> change;
+    std::function<void(State&, sim::FrameRec&, long&)> change;
     std::string broken; // the start of the report; empty: every invariant holds
 };
 VX_CASE_PRINTER(CheckCase)
@@ -66,15 +66,15 @@ TEST_P(SoakCheck, NamesTheBrokenInvariant) {
     ASSERT_EQ(ped, 2);
     State st;
     soak::Checker check(st.View());
-    bool keys[256] = {};
     sim::FrameRec first;
-    check.Before(keys);
-    ASSERT_EQ(check.After(true, first, 3), "") << "the first frame may allocate (the report's file)";
+    check.Before();
+    ASSERT_EQ(check.After(true, first, 3), "")
+        << "the first frame may allocate (the sanitizer starts the plugin's thread)";
     sim::FrameRec f;
     f.index = 1;
     long allocs = 0;
-    GetParam().change(st, f, allocs, &keys[118]);
-    check.Before(keys);
+    GetParam().change(st, f, allocs);
+    check.Before();
     std::string got = check.After(true, f, allocs);
     if (GetParam().broken.empty())
         EXPECT_EQ(got, "");
@@ -87,67 +87,60 @@ void Off(State& s) {
 }
 
 const CheckCase kCases[] = {
-    {"all well", [](State&, sim::FrameRec&, long&, bool*) {}, ""},
-    {"all well after a power-off", [](State& s, sim::FrameRec&, long&, bool*) { Off(s); }, ""},
+    {"all well", [](State&, sim::FrameRec&, long&) {}, ""},
+    {"all well after a power-off", [](State& s, sim::FrameRec&, long&) { Off(s); }, ""},
     {"a float that is not a number",
-     [](State&, sim::FrameRec& f, long&, bool*) {
+     [](State&, sim::FrameRec& f, long&) {
          f.calls.push_back(
              Call(N_SET_VELOCITY, {2, FloatSlot(1), FloatSlot(std::nanf("")), FloatSlot(0)}, "iff"));
      },
      "a native call that is not well formed: set entity velocity argument 2 = nan"},
     {"a text at a null address",
-     [](State&, sim::FrameRec& f, long&, bool*) { f.calls.push_back(Call(N_REQUEST_ANIM_DICT, {0}, "s")); },
+     [](State&, sim::FrameRec& f, long&) { f.calls.push_back(Call(N_REQUEST_ANIM_DICT, {0}, "s")); },
      "a native call that is not well formed: request an animation dictionary argument 0: a text at a null"},
-    {"an allocation", [](State&, sim::FrameRec&, long& a, bool*) { a = 1; },
+    {"an allocation", [](State&, sim::FrameRec&, long& a) { a = 1; },
      "1 heap allocation(s) by the plugin in this frame"},
-    {"an allocation while F7 writes the report",
-     [](State&, sim::FrameRec&, long& a, bool* f7) {
-         a = 2;
-         *f7 = true;
-     },
-     "2 heap allocation(s) by the plugin in this frame"},
     {"a ped frozen twice",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          s.froz[3] = {2, 5000, 1};
          s.froz[7] = {2, 6000, 1};
      },
      "ped 2 is frozen twice (records 3 and 7)"},
     {"a free record naming a ped",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          s.froz[1] = {4, 0, 0};
      },
      "free frozen-ped record 1 names ped 4"},
-    {"a damage-number index past the ring",
-     [](State& s, sim::FrameRec&, long&, bool*) { s.numIdx = kNumCount; },
+    {"a damage-number index past the ring", [](State& s, sim::FrameRec&, long&) { s.numIdx = kNumCount; },
      "damage-number index 24 out of 0..23"},
-    {"a speed stack that is not a number",
-     [](State& s, sim::FrameRec&, long&, bool*) { s.stack = std::nanf(""); }, "speed stack"},
+    {"a speed stack that is not a number", [](State& s, sim::FrameRec&, long&) { s.stack = std::nanf(""); },
+     "speed stack"},
     {"held after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          s.grabbed = 2;
      },
      "powers off, yet entity 2 is held"},
     {"frozen after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          s.froz[0] = {2, 9000, 1};
      },
      "powers off, yet ped 2 is frozen"},
     {"pinned after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::W().Find(2)->pinned = true;
      },
      "powers off, yet entity 2 is pinned"},
     {"attached after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::W().Find(2)->attachedTo = 1;
      },
      "powers off, yet entity 2 is attached to 1"},
     {"a loop of ours after the power-off",
-     [](State& s, sim::FrameRec& f, long&, bool*) {
+     [](State& s, sim::FrameRec& f, long&) {
          Off(s);
          sim::NativeCall c = Call(N_PLAY_ANIM, std::vector<uint64_t>(13, 0), "iss");
          c.args[0] = 2;
@@ -161,7 +154,7 @@ const CheckCase kCases[] = {
      },
      "powers off, yet entity 2 plays the clip grapple/choke_idle_vic"},
     {"a loop of the game's own after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::Entity& e = *sim::W().Find(2);
          e.animDict = "ambient";
@@ -170,19 +163,19 @@ const CheckCase kCases[] = {
      },
      ""},
     {"the player invincible after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::W().Player().invincible = true;
      },
      "powers off, yet the player is invincible"},
     {"the player unable to ragdoll after the power-off",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::W().Player().canRagdoll = false;
      },
      "powers off, yet the player cannot ragdoll"},
     {"pinned after the power-off, but the host was hostile",
-     [](State& s, sim::FrameRec&, long&, bool*) {
+     [](State& s, sim::FrameRec&, long&) {
          Off(s);
          sim::W().Find(2)->pinned = true;
          sim::W().chaos = 5;
@@ -197,8 +190,7 @@ TEST(SoakCheckHost, ARefusedFrameIsAFailure) {
     sim::ResetHost();
     State st;
     soak::Checker check(st.View());
-    bool keys[256] = {};
-    check.Before(keys);
+    check.Before();
     EXPECT_EQ(check.After(false, sim::FrameRec(), 0).rfind("the host refused the frame", 0), 0u);
 }
 
