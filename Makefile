@@ -6,12 +6,14 @@
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario against the native floor (optimised build)
+#   make fuzz SECS=N   every libFuzzer target, N seconds in all (an equal share each)
+#   make soak FRAMES=N SEED=S   the chaos soak under the sanitizers
 
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 ZIP := dist/VantorexRDR_v1.36.zip
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz dist bench clean
+.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz soak dist bench clean
 
 all: sim asi
 
@@ -49,13 +51,25 @@ test-e2e: asi sim
 	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
 	@cd build/win64/e2e && ctest --output-on-failure -j1
 
-# A short run of the settings-file fuzzer; `make fuzz SECS=600` for a long one.
+# A short run of every fuzzer (20 s in all); `make fuzz SECS=1800` for a long one. SECS is the
+# whole run's time, shared equally among the targets.
 SECS ?= 20
 test-fuzz: bootstrap
-	@scripts/fuzz 20
+	@JOBS=$(JOBS) scripts/fuzz 20
 
 fuzz: bootstrap
-	@scripts/fuzz $(SECS)
+	@JOBS=$(JOBS) scripts/fuzz $(SECS)
+
+# The chaos soak: FRAMES frames under the sanitizers from seed SEED, built optimised (the soak
+# preset, build/soak; make test runs a short soak in the sim-asan build). A failure names the
+# seed, episode and frame and writes out/soak-SEED-EPISODE.scn, which replays it.
+FRAMES ?= 1000000
+SEED ?= 1
+soak: bootstrap
+	@cmake --preset soak >/dev/null
+	@cmake --build build/soak --target vx_soak -j$(JOBS)
+	@ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=16:max_malloc_fill_size=0 build/soak/soak/vx_soak \
+		--frames $(FRAMES) --seed $(SEED) --out out
 
 test: test-sim test-asan test-e2e test-fuzz
 

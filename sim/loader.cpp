@@ -208,9 +208,11 @@ bool Load(const Options& opt) {
     gPaths.work = gPaths.root + "/work";
     mkdir(gPaths.game.c_str(), 0755);
     mkdir(gPaths.work.c_str(), 0755);
-    mkdir((gPaths.game + "/VantorexSFX").c_str(), 0755);
-    for (const std::string& w : opt.waves)
-        WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
+    if (!opt.soundFolderMissing) {
+        mkdir((gPaths.game + "/VantorexSFX").c_str(), 0755);
+        for (const std::string& w : opt.waves)
+            WriteText(gPaths.game + "/VantorexSFX/" + w + ".wav", "RIFF");
+    }
     if (opt.iniInGame) WriteText(gPaths.game + "/VantorexRDR.ini", opt.iniGame);
     if (opt.iniInWork) WriteText(gPaths.work + "/VantorexRDR.ini", opt.iniWork);
     if (opt.iniFolderInGame) mkdir((gPaths.game + "/VantorexRDR.ini").c_str(), 0755);
@@ -338,7 +340,9 @@ void WatchLoadedRun(PlayHost* host) {
     host->folders = {gPaths.gameWin, gPaths.workWin};
     host->watched = {{HostPath(gPaths.gameWin) + "/VantorexRDR_diag.txt", "game"},
                      {gPaths.work + "/VantorexRDR_diag.txt", "work"}};
-    host->settingsFile = gPaths.game + "/VantorexRDR.ini";
+    // The file the plugin reads: the working directory's when it cannot find the game folder.
+    bool gameSeen = HostPath(gPaths.gameWin) == gPaths.game;
+    host->settingsFile = (gameSeen ? gPaths.game : gPaths.work) + "/VantorexRDR.ini";
 }
 
 void OnRegister(void (*fn)()) {

@@ -29,11 +29,11 @@ static void PlayingAnim(const Call& c) {
     std::string dict = c.S(1), clip = c.S(2);
     c.RetInt(e && !e->animClip.empty() && e->animDict == dict && e->animClip == clip ? 1 : 0);
 }
-// The clip plays only from a loaded dictionary, as in the game.
+// The clip plays only from a loaded dictionary, and only on a ped, as in the game.
 static void PlayAnim(const Call& c) {
     Entity* e = W().Find(c.I(0));
     std::string dict = c.S(1), clip = c.S(2);
-    if (!e || !W().IsLoaded(AnimKey(dict), W().animLoadFrames)) return;
+    if (!e || e->kind != kPed || !W().IsLoaded(AnimKey(dict), W().animLoadFrames)) return;
     e->animDict = dict;
     e->animClip = clip;
     e->animStart = W().now;

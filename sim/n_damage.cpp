@@ -60,7 +60,9 @@ static void Explosion(const Call& c) {
         float dx = e.pos.x - x.pos.x, dy = e.pos.y - x.pos.y, dz = e.pos.z + 0.9f - x.pos.z;
         float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!(d < radius)) continue;
-        Hurt(e, (int)(100.0f * x.scale * (1.0f - d / radius)), true);
+        // A huge explosion hurts by the most an int holds, not by an undefined conversion.
+        double amount = 100.0 * (double)x.scale * (1.0 - (double)d / radius);
+        Hurt(e, amount < 2147483647.0 ? (int)amount : 2147483647, true);
     }
 }
 

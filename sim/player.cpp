@@ -17,8 +17,13 @@ namespace sim {
 
 Options ScenarioOptions(const Scenario& sc) {
     Options opt;
-    opt.iniInGame = !sc.ini.empty();
-    opt.iniGame = sc.IniText();
+    // A game folder that cannot be written cannot be found either: the settings file is then
+    // the one in the working directory.
+    bool inWork = sc.gameFolderUnwritable;
+    (inWork ? opt.iniInWork : opt.iniInGame) = !sc.ini.empty();
+    (inWork ? opt.iniWork : opt.iniGame) = sc.IniText();
+    opt.gameFolderUnwritable = sc.gameFolderUnwritable;
+    opt.soundFolderMissing = !sc.soundFolder;
     if (sc.waves) opt.waves.assign(kWaveNames, kWaveNames + kWaveCount);
     return opt;
 }
@@ -27,6 +32,8 @@ void SetUpWorld(const Scenario& sc) {
     World& w = W();
     w.frameTime = sc.frameTime;
     w.txdLoadRequests = sc.txdLoadRequests;
+    w.animLoadFrames = sc.animLoadFrames;
+    w.ptfxLoadFrames = sc.ptfxLoadFrames;
     w.xinput14 = w.xinput910 = sc.padLibrary;
     w.Player().pos = {sc.player.x, sc.player.y, sc.player.z};
     for (const ScenarioEntity& e : sc.entities) {
@@ -58,10 +65,9 @@ static int16_t Axis(float v) {
     return (int16_t)lroundf(v >= 0 ? v * 32767.0f : v * 32768.0f);
 }
 
-// The world part of a timed line; keys and the lines that act on a finished frame are the
-// host's.
-static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
+void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     World& w = W();
+    V3 at{e.pos.x, e.pos.y, e.pos.z};
     switch (e.kind) {
     case ScenarioEvent::PadButton:
         if (e.a != 0)
@@ -104,6 +110,38 @@ static void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
         // Missing from the game: no texture dictionary loads until they are back as set up.
         w.txdLoadRequests = e.a != 0 ? sc.txdLoadRequests : -1;
         break;
+    case ScenarioEvent::Spawn:
+        if (e.wagon)
+            w.AddWagon(at);
+        else
+            w.AddPed(at, e.health);
+        break;
+    case ScenarioEvent::Vanish:
+        w.Vanish(e.n);
+        break;
+    case ScenarioEvent::Kill:
+        w.Kill(e.n);
+        break;
+    case ScenarioEvent::Reuse:
+        w.Reuse(e.n, e.wagon ? kVehicle : kPed, at);
+        if (!e.wagon)
+            if (Entity* p = w.Find(e.n)) p->health = p->maxHealth = e.health;
+        break;
+    case ScenarioEvent::NoPlayer:
+        w.playerHandle = e.a != 0 ? 0 : w.Player().handle;
+        break;
+    case ScenarioEvent::Hostile:
+        w.chaos = e.seed;
+        break;
+    case ScenarioEvent::PedCount:
+        w.pedCountOverride = e.a != 0 ? e.n : World::kNoOverride;
+        break;
+    case ScenarioEvent::Anims:
+        w.animLoadFrames = e.n;
+        break;
+    case ScenarioEvent::Particles:
+        w.ptfxLoadFrames = e.n;
+        break;
     default:
         break;
     }
@@ -140,34 +178,34 @@ bool SetWriteTime(const std::string& path, int ms) {
 #endif
 }
 
+} // namespace
+
 // Another program holding the file open without sharing: the plugin cannot open it, but can
 // still look at its last-write time.
-struct SettingsLock {
-    std::string path;
-    bool on = false;
+bool SettingsLock::Set(bool lock) {
 #if defined(_WIN32)
-    HANDLE h = INVALID_HANDLE_VALUE;
-#endif
-    bool Set(bool lock) {
-#if defined(_WIN32)
-        if (lock) {
-            h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-            if (h == INVALID_HANDLE_VALUE) return false;
-        } else if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            h = INVALID_HANDLE_VALUE;
-        }
+    HANDLE h = (HANDLE)handle;
+    if (lock) {
+        h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        handle = (void*)h;
+    } else if (handle) {
+        CloseHandle(h);
+        handle = nullptr;
+    }
 #else
-        if (!LockFileForPlugin(path, lock)) return false;
+    if (!LockFileForPlugin(path, lock)) return false;
 #endif
-        on = lock;
-        return true;
-    }
-    ~SettingsLock() {
-        if (on) Set(false);
-    }
-};
+    on = lock;
+    return true;
+}
+
+SettingsLock::~SettingsLock() {
+    if (on) Set(false);
+}
+
+namespace {
 
 bool Exists(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -175,7 +213,8 @@ bool Exists(const std::string& path) {
     return f != nullptr;
 }
 
-// Applies a timed `ini` or `settings` line; "" when done, else why it cannot be.
+} // namespace
+
 std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now) {
     const std::string& path = lock.path;
     std::string at = sc.path + ":" + std::to_string(e.line) + ": ";
@@ -209,8 +248,6 @@ std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, Setti
     }
     return "";
 }
-
-} // namespace
 
 std::string SettingsFileLine(const ScenarioEvent& e) {
     switch (e.file) {
@@ -283,6 +320,10 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             default:
                 ApplyToWorld(sc, e);
             }
+        }
+        if (host.frameStart && !host.frameStart(host.ctx, (int)Rec().frames.size(), t)) {
+            r.failure = "stopped by the host before frame " + std::to_string(Rec().frames.size());
+            return r;
         }
         const int before = w.now;
         if (!Frame()) {

@@ -22,6 +22,9 @@ struct PlayHost {
     // stops the run. Without it, the key goes into the world's key state (the simulated
     // host's keyboard).
     bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
+    // Before each frame, once its timed lines have been applied: the index of the frame and
+    // its scenario time (s). False stops the run.
+    bool (*frameStart)(void* ctx, int frame, double t) = nullptr;
     // A line of the pad (button, stick, trigger, connection), after the world's pad took it:
     // for the host's timeline. Optional.
     void (*pad)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
@@ -58,11 +61,28 @@ void WatchLoadedRun(PlayHost* host);
 // XInput libraries.
 // Call after Load(), before the first frame.
 void SetUpWorld(const Scenario& sc);
+// The world part of a timed line (camera, frame time, seats, textures, the player's place and
+// the game's own doings); keys and the lines that act on a finished frame are the host's.
+void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e);
 // Plays the timed lines one frame at a time until the scenario's duration (Frame() runs each
 // frame: the Linux loader's or the stand-in hook's).
 PlayResult PlayScenario(const Scenario& sc, const PlayHost& host);
 
 // A timed `ini` or `settings` line as the timeline tells it ("settings file written, 2 lines").
 std::string SettingsFileLine(const ScenarioEvent& e);
+
+// The settings file the timed `ini` and `settings` lines change, and whether another program
+// holds it locked (the lock is let go when this ends).
+struct SettingsLock {
+    std::string path;
+    bool on = false;
+    void* handle = nullptr; // Windows: the handle that shares nothing
+    bool Set(bool lock);
+    ~SettingsLock();
+};
+// Applies a timed `ini` or `settings` line before the frame at game time now (ms), as the
+// scenario player does (a host that applies its own timed lines, as the soak, calls it too);
+// "" when done, else why it cannot be.
+std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, SettingsLock& lock, int now);
 
 } // namespace sim

@@ -320,8 +320,10 @@ void ResetHost() {
 }
 
 FrameRec& BeginFrame() {
+    size_t before = gRec.frames.empty() ? 0 : gRec.Cur().calls.size();
     gRec.frames.emplace_back();
     FrameRec& fr = gRec.Cur();
+    fr.calls.reserve(before); // about as many calls as the frame before, without moving them
     fr.index = (int)gRec.frames.size() - 1;
     fr.now = gWorld.now;
     gWorld.frameIndex = fr.index;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <sstream>
@@ -59,33 +61,55 @@ int ScenarioKey(const std::string& name) {
     return 0;
 }
 
+std::string ScenarioKeyName(int code) {
+    static const char* const named[] = {"SPACE", "LSHIFT", "RSHIFT", "LCTRL", "RCTRL", "LALT", "TAB",
+                                        "ENTER", "RMB",    "LMB",    "UP",    "DOWN",  "LEFT", "RIGHT"};
+    for (const char* n : named)
+        if (ScenarioKey(n) == code) return n;
+    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return std::string(1, (char)code);
+    return "";
+}
+
+namespace {
+
+struct NamedButton {
+    const char* name;
+    int bit;
+};
+
+const NamedButton kPadButtons[] = {
+    {"PAD_A", kXInputA},
+    {"PAD_B", kXInputB},
+    {"PAD_X", kXInputX},
+    {"PAD_Y", kXInputY},
+    {"PAD_LB", kXInputLeftShoulder},
+    {"PAD_RB", kXInputRightShoulder},
+    {"PAD_BACK", kXInputBack},
+    {"PAD_START", kXInputStart},
+    {"PAD_LS", kXInputLeftThumb},
+    {"PAD_RS", kXInputRightThumb},
+    {"PAD_UP", kXInputDpadUp},
+    {"PAD_DOWN", kXInputDpadDown},
+    {"PAD_LEFT", kXInputDpadLeft},
+    {"PAD_RIGHT", kXInputDpadRight},
+};
+
+} // namespace
+
 int ScenarioPadButton(const std::string& name) {
     std::string n;
     for (char c : name)
         n += (char)toupper((unsigned char)c);
-    struct Named {
-        const char* name;
-        int bit;
-    };
-    static const Named named[] = {
-        {"PAD_A", kXInputA},
-        {"PAD_B", kXInputB},
-        {"PAD_X", kXInputX},
-        {"PAD_Y", kXInputY},
-        {"PAD_LB", kXInputLeftShoulder},
-        {"PAD_RB", kXInputRightShoulder},
-        {"PAD_BACK", kXInputBack},
-        {"PAD_START", kXInputStart},
-        {"PAD_LS", kXInputLeftThumb},
-        {"PAD_RS", kXInputRightThumb},
-        {"PAD_UP", kXInputDpadUp},
-        {"PAD_DOWN", kXInputDpadDown},
-        {"PAD_LEFT", kXInputDpadLeft},
-        {"PAD_RIGHT", kXInputDpadRight},
-    };
-    for (const Named& k : named)
+    for (const NamedButton& k : kPadButtons)
         if (n == k.name) return k.bit;
     return 0;
+}
+
+std::string ScenarioPadButtonName(int bit) {
+    for (const NamedButton& k : kPadButtons)
+        if (bit == k.bit) return k.name;
+    return "";
 }
 
 bool ScenarioTime(const std::string& word, double* t) {
@@ -105,6 +129,18 @@ bool SnapshotName(const std::string& name) {
 }
 
 namespace {
+
+// A word that is a whole decimal number in [lo, hi] (an optional sign, digits, nothing else).
+bool WholeNumber(const std::string& w, long long lo, long long hi, long long* v) {
+    size_t digits = w.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (w.size() <= digits || !isdigit((unsigned char)w[digits])) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long x = strtoll(w.c_str(), &end, 10);
+    if (*end != 0 || errno != 0 || x < lo || x > hi) return false;
+    *v = x;
+    return true;
+}
 
 const char* const kTimeExpected = "a time in seconds from 0 to 3600";
 const char* const kSnapshotExpected = "a plain file name ending in .svg (it goes into the output folder)";
@@ -126,14 +162,15 @@ struct LineReader {
         if (in >> *w) return true;
         return Fail(expected, "end of line");
     }
-    // A finite number that fits a float (nan, inf and 1e39 are refused).
+    // A finite number that fits a float (nan, inf and 1e39 are refused): one that rounds to a
+    // float short of infinity, as the largest float written with nine digits does.
     bool Num(float* v, const char* expected) {
+        const double kHalfStepBeyond = 3.4028235677973366e38; // largest float + half its last step
         std::string w;
         if (!(in >> w)) return Fail(expected, "end of line");
         char* end = nullptr;
         double d = strtod(w.c_str(), &end);
-        if (end == w.c_str() || *end != 0 || !std::isfinite(d) || std::fabs(d) > 3.4e38)
-            return Fail(expected, w);
+        if (end == w.c_str() || *end != 0 || !(std::fabs(d) < kHalfStepBeyond)) return Fail(expected, w);
         *v = (float)d;
         return true;
     }
@@ -178,6 +215,50 @@ struct LineReader {
         if (in >> w) return Fail("end of line", w);
         return true;
     }
+    // X Y Z and, for a ped, an optional health above 0.
+    bool Body(ScenarioVec* pos, bool wagon, int* health) {
+        if (!Num(&pos->x, "x") || !Num(&pos->y, "y") || !Num(&pos->z, "z")) return false;
+        if (!wagon) {
+            std::string h;
+            if (in >> h) {
+                char* end = nullptr;
+                long v = strtol(h.c_str(), &end, 10);
+                if (end == h.c_str() || *end != 0 || v <= 0 || v > INT_MAX)
+                    return Fail("a health above 0", h);
+                *health = (int)v;
+            }
+        }
+        return End();
+    }
+    // A whole number in [lo, hi].
+    bool Int(long long lo, long long hi, long long* v, const char* expected) {
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        if (!WholeNumber(w, lo, hi, v)) return Fail(expected, w);
+        return true;
+    }
+    // Frames until something loads, or never (-1).
+    bool LoadFrames(int* v) {
+        const char* expected = "a frame count from 0 to 100000 or 'never'";
+        std::string w;
+        if (!(in >> w)) return Fail(expected, "end of line");
+        char* end = nullptr;
+        long x = strtol(w.c_str(), &end, 10);
+        if (w == "never")
+            *v = -1;
+        else if (end != w.c_str() && *end == 0 && x >= 0 && x <= 100000)
+            *v = (int)x;
+        else
+            return Fail(expected, w);
+        return End();
+    }
+    bool OnOff(float* v) {
+        std::string w;
+        if (!(in >> w)) return Fail("on or off", "end of line");
+        if (w != "on" && w != "off") return Fail("on or off", w);
+        *v = w == "on" ? 1.0f : 0.0f;
+        return End();
+    }
     std::string Rest() {
         std::string r;
         std::getline(in, r);
@@ -196,7 +277,8 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
     int lineNo = 0;
     while (std::getline(all, raw)) {
         ++lineNo;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        while (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
         size_t b = raw.find_first_not_of(" \t");
         if (b == std::string::npos || raw[b] == '#') continue;
         LineReader r{name, lineNo, std::istringstream(raw), err};
@@ -221,7 +303,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             if (!ScenarioTime(w, &d) || d <= 0)
                 return r.Fail("a duration in seconds above 0, at most 3600", w);
             if (!r.End()) return false;
-            out->duration = (float)d;
+            out->duration = d;
             continue;
         }
         if (first == "player") {
@@ -232,18 +314,7 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         if (first == "ped" || first == "wagon") {
             ScenarioEntity e;
             e.wagon = first == "wagon";
-            if (!r.Num(&e.pos.x, "x") || !r.Num(&e.pos.y, "y") || !r.Num(&e.pos.z, "z")) return false;
-            if (!e.wagon) {
-                std::string h;
-                if (r.in >> h) {
-                    char* end = nullptr;
-                    long v = strtol(h.c_str(), &end, 10);
-                    if (end == h.c_str() || *end != 0 || v <= 0 || v > INT_MAX)
-                        return r.Fail("a health above 0", h);
-                    e.health = (int)v;
-                }
-            }
-            if (!r.End()) return false;
+            if (!r.Body(&e.pos, e.wagon, &e.health)) return false;
             out->entities.push_back(e);
             continue;
         }
@@ -274,6 +345,27 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             out->waves = false;
             continue;
         }
+        if (first == "nosoundfolder") {
+            if (!r.End()) return false;
+            out->soundFolder = false;
+            continue;
+        }
+        if (first == "gamefolder") {
+            std::string w;
+            if (!r.Word(&w, "'unwritable' after 'gamefolder'")) return false;
+            if (w != "unwritable") return r.Fail("'unwritable' after 'gamefolder'", w);
+            if (!r.End()) return false;
+            out->gameFolderUnwritable = true;
+            continue;
+        }
+        if (first == "anims") {
+            if (!r.LoadFrames(&out->animLoadFrames)) return false;
+            continue;
+        }
+        if (first == "particles") {
+            if (!r.LoadFrames(&out->ptfxLoadFrames)) return false;
+            continue;
+        }
         if (first == "nopadlib") {
             if (!r.End()) return false;
             out->padLibrary = false;
@@ -285,8 +377,8 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         strtod(first.c_str(), &end);
         if (end == first.c_str())
             return r.Fail(
-                "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, nowaves, "
-                "nopadlib) or a time in seconds",
+                "a setup command (ini, frametime, duration, player, ped, wagon, box, textures, anims, "
+                "particles, nowaves, nosoundfolder, gamefolder, nopadlib) or a time in seconds",
                 first);
         double t = 0;
         if (!ScenarioTime(first, &t)) return r.Fail(kTimeExpected, first);
@@ -325,15 +417,64 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             e.kind = ScenarioEvent::Place;
             if (!r.Num(&e.pos.x, "x") || !r.Num(&e.pos.y, "y") || !r.Num(&e.pos.z, "z") || !r.End())
                 return false;
-        } else if (cmd == "vehicle" || cmd == "mount" || cmd == "textures") {
-            e.kind = cmd == "vehicle" ? ScenarioEvent::Vehicle
-                     : cmd == "mount" ? ScenarioEvent::Mount
-                                      : ScenarioEvent::Textures;
+        } else if (cmd == "vehicle" || cmd == "mount" || cmd == "textures" || cmd == "noplayer") {
+            e.kind = cmd == "vehicle"    ? ScenarioEvent::Vehicle
+                     : cmd == "mount"    ? ScenarioEvent::Mount
+                     : cmd == "noplayer" ? ScenarioEvent::NoPlayer
+                                         : ScenarioEvent::Textures;
+            if (!r.OnOff(&e.a)) return false;
+        } else if (cmd == "ped" || cmd == "wagon") {
+            e.kind = ScenarioEvent::Spawn;
+            e.wagon = cmd == "wagon";
+            if (!r.Body(&e.pos, e.wagon, &e.health)) return false;
+        } else if (cmd == "vanish" || cmd == "kill" || cmd == "reuse") {
+            e.kind = cmd == "vanish" ? ScenarioEvent::Vanish
+                     : cmd == "kill" ? ScenarioEvent::Kill
+                                     : ScenarioEvent::Reuse;
+            long long h = 0;
+            if (!r.Int(2, INT_MAX, &h, "the handle of a ped or wagon (2 or more; 1 is the player)"))
+                return false;
+            e.n = (int)h;
+            if (e.kind == ScenarioEvent::Reuse) {
+                std::string w;
+                if (!r.Word(&w, "ped or wagon")) return false;
+                if (w != "ped" && w != "wagon") return r.Fail("ped or wagon", w);
+                e.wagon = w == "wagon";
+                if (!r.Body(&e.pos, e.wagon, &e.health)) return false;
+            } else if (!r.End()) {
+                return false;
+            }
+        } else if (cmd == "hostile") {
+            e.kind = ScenarioEvent::Hostile;
+            const char* expected = "a seed from 1 to 4294967295 or 'off'";
             std::string w;
-            if (!r.Word(&w, "on or off")) return false;
-            if (w != "on" && w != "off") return r.Fail("on or off", w);
-            e.a = w == "on" ? 1.0f : 0.0f;
+            long long v = 0;
+            if (!r.Word(&w, expected)) return false;
+            if (w == "off")
+                e.seed = 0;
+            else if (w[0] != '+' && w[0] != '-' && WholeNumber(w, 1, 4294967295LL, &v))
+                e.seed = (uint32_t)v;
+            else
+                return r.Fail(expected, w);
             if (!r.End()) return false;
+        } else if (cmd == "pedcount") {
+            e.kind = ScenarioEvent::PedCount;
+            const char* expected = "a count from -2147483647 to 2147483647 or 'off'";
+            std::string w;
+            long long v = 0;
+            if (!r.Word(&w, expected)) return false;
+            if (w == "off") {
+                e.a = 0;
+            } else if (WholeNumber(w, INT_MIN + 1LL, INT_MAX, &v)) {
+                e.a = 1;
+                e.n = (int)v;
+            } else {
+                return r.Fail(expected, w);
+            }
+            if (!r.End()) return false;
+        } else if (cmd == "anims" || cmd == "particles") {
+            e.kind = cmd == "anims" ? ScenarioEvent::Anims : ScenarioEvent::Particles;
+            if (!r.LoadFrames(&e.n)) return false;
         } else if (cmd == "snapshot") {
             e.kind = ScenarioEvent::Snapshot;
             if (!r.Word(&e.text, kSnapshotExpected)) return false;
@@ -443,7 +584,9 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         } else {
             return r.Fail(
                 "press, release, tap, camera, frametime, player, vehicle, mount, textures, snapshot, "
-                "hud, note, pad, ini or settings",
+                "hud, note, pad, ini, settings, ped, wagon, vanish, kill, reuse, noplayer, hostile, "
+                "pedcount, "
+                "anims or particles",
                 cmd);
         }
         out->events.push_back(e);
@@ -478,6 +621,168 @@ bool ParseScenario(const std::string& path, Scenario* out, std::string* err) {
         return false;
     }
     return ParseScenarioText(path, text, out, err);
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+namespace {
+
+// A time in seconds: to the millisecond when that reads back exactly (times on the game
+// clock always do), otherwise with every digit.
+std::string Time(double t) {
+    char b[40];
+    snprintf(b, sizeof b, "%.3f", t);
+    if (strtod(b, nullptr) != t) snprintf(b, sizeof b, "%.17g", t);
+    return b;
+}
+
+// A float with the fewest digits that read back exactly (nine always do).
+std::string Num(float v) {
+    char b[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+        snprintf(b, sizeof b, "%.*g", digits, (double)v);
+        if (strtof(b, nullptr) == v) break;
+    }
+    return b;
+}
+
+std::string Vec(const ScenarioVec& p) {
+    return Num(p.x) + " " + Num(p.y) + " " + Num(p.z);
+}
+
+std::string Frames(int n) {
+    return n < 0 ? std::string("never") : std::to_string(n);
+}
+
+std::string Body(bool wagon, const ScenarioVec& p, int health) {
+    return (wagon ? "wagon " : "ped ") + Vec(p) +
+           (wagon || health == 200 ? "" : " " + std::to_string(health));
+}
+
+std::string OnOff(float a) {
+    return a != 0 ? "on" : "off";
+}
+
+} // namespace
+
+std::string ScenarioText(const Scenario& sc) {
+    std::string out;
+    auto line = [&](const std::string& l) { out += l + "\n"; };
+    for (const std::string& l : sc.ini)
+        line("ini " + l);
+    line("frametime " + Num(sc.frameTime));
+    if (sc.duration >= 0) line("duration " + Time(sc.duration));
+    line("player " + Vec(sc.player));
+    for (const ScenarioEntity& e : sc.entities)
+        line(Body(e.wagon, e.pos, e.health));
+    for (const ScenarioBox& b : sc.boxes)
+        line("box " + Vec(b.min) + " " + Vec(b.max));
+    line("textures " + (sc.txdLoadRequests < 0 ? std::string("never") : std::to_string(sc.txdLoadRequests)));
+    line("anims " + Frames(sc.animLoadFrames));
+    line("particles " + Frames(sc.ptfxLoadFrames));
+    if (!sc.waves) line("nowaves");
+    if (!sc.soundFolder) line("nosoundfolder");
+    if (sc.gameFolderUnwritable) line("gamefolder unwritable");
+    if (!sc.padLibrary) line("nopadlib");
+    for (const ScenarioEvent& e : sc.events) {
+        std::string l = Time(e.t) + " ";
+        switch (e.kind) {
+        case ScenarioEvent::Press:
+        case ScenarioEvent::Release:
+            l += (e.kind == ScenarioEvent::Press ? "press " : "release ") + e.text;
+            break;
+        case ScenarioEvent::Camera:
+            l += "camera " + Num(e.a) + " " + Num(e.b);
+            break;
+        case ScenarioEvent::FrameTime:
+            l += "frametime " + Num(e.a);
+            break;
+        case ScenarioEvent::Vehicle:
+            l += "vehicle " + OnOff(e.a);
+            break;
+        case ScenarioEvent::Mount:
+            l += "mount " + OnOff(e.a);
+            break;
+        case ScenarioEvent::Textures:
+            l += "textures " + OnOff(e.a);
+            break;
+        case ScenarioEvent::NoPlayer:
+            l += "noplayer " + OnOff(e.a);
+            break;
+        case ScenarioEvent::Snapshot:
+            l += "snapshot " + e.text;
+            break;
+        case ScenarioEvent::Hud:
+            l += "hud";
+            break;
+        case ScenarioEvent::Note:
+            l += "note " + e.text;
+            break;
+        case ScenarioEvent::Place:
+            l += "player " + Vec(e.pos);
+            break;
+        case ScenarioEvent::Spawn:
+            l += Body(e.wagon, e.pos, e.health);
+            break;
+        case ScenarioEvent::Vanish:
+            l += "vanish " + std::to_string(e.n);
+            break;
+        case ScenarioEvent::Kill:
+            l += "kill " + std::to_string(e.n);
+            break;
+        case ScenarioEvent::Reuse:
+            l += "reuse " + std::to_string(e.n) + " " + Body(e.wagon, e.pos, e.health);
+            break;
+        case ScenarioEvent::Hostile:
+            l += "hostile " + (e.seed ? std::to_string(e.seed) : std::string("off"));
+            break;
+        case ScenarioEvent::PedCount:
+            l += "pedcount " + (e.a != 0 ? std::to_string(e.n) : std::string("off"));
+            break;
+        case ScenarioEvent::Anims:
+            l += "anims " + Frames(e.n);
+            break;
+        case ScenarioEvent::Particles:
+            l += "particles " + Frames(e.n);
+            break;
+        case ScenarioEvent::PadButton:
+            l += (e.a != 0 ? "pad press " : "pad release ") + ScenarioPadButtonName(e.key);
+            break;
+        case ScenarioEvent::PadStick:
+            l += std::string("pad stick ") + (e.key == 0 ? "L " : "R ") + Num(e.a) + " " + Num(e.b);
+            break;
+        case ScenarioEvent::PadTrigger: {
+            // A trigger pressed or released as a button is written so, to read back as it was.
+            std::string asButton =
+                (e.a != 0 ? "press " : "release ") + std::string(e.key == 0 ? "PAD_LT" : "PAD_RT");
+            if ((e.a == 0 || e.a == 1) && e.text == asButton)
+                l += "pad " + asButton;
+            else
+                l += std::string("pad trigger ") + (e.key == 0 ? "L " : "R ") + Num(e.a);
+            break;
+        }
+        case ScenarioEvent::PadConnected:
+            l += "pad connected " + OnOff(e.a);
+            break;
+        case ScenarioEvent::SettingsFile:
+            if (e.file == ScenarioEvent::Write) {
+                // One `ini` line per line of the new file, all at this time.
+                size_t from = 0;
+                for (size_t nl; (nl = e.text.find('\n', from)) != std::string::npos; from = nl + 1) {
+                    if (from) out += l + "\n";
+                    l = Time(e.t) + " ini " + e.text.substr(from, nl - from);
+                }
+            } else {
+                l += e.file == ScenarioEvent::Delete   ? "settings delete"
+                     : e.file == ScenarioEvent::Lock   ? "settings lock"
+                     : e.file == ScenarioEvent::Unlock ? "settings unlock"
+                                                       : "settings touch";
+            }
+            break;
+        }
+        line(l);
+    }
+    return out;
 }
 
 } // namespace sim

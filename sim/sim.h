@@ -130,6 +130,12 @@ struct World {
     float GroundAt(float x, float y, float z) const;
     int AddPed(V3 pos, int health = 200);
     int AddWagon(V3 pos);
+    // The game's own doings, scripted: an entity that is gone (it exists no more, and what
+    // was attached to it is let go), a ped that dies, and a handle that the game gives to a
+    // new ped or wagon. Nothing when the handle names no entity.
+    void Vanish(int handle);
+    void Kill(int handle);
+    void Reuse(int handle, int kind, V3 pos);
     // Streaming: key is asked for from this frame on (the first request counts); loaded once
     // it has been asked for at least frames frames ago (never for frames < 0).
     void Request(const std::string& key);
@@ -301,6 +307,8 @@ struct Options {
     bool exeWithoutFolder = false;
     // Wave files present in the sound folder (names without ".wav").
     std::vector<std::string> waves;
+    // There is no sound folder at all (no wave file is written then).
+    bool soundFolderMissing = false;
 };
 
 struct Paths {

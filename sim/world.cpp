@@ -63,6 +63,43 @@ int World::AddWagon(V3 pos) {
     return e.handle;
 }
 
+// Whatever is attached to handle falls off it.
+static void LetGoOf(World& w, int handle) {
+    for (Entity& e : w.entities)
+        if (e.attachedTo == handle) e.attachedTo = 0;
+}
+
+void World::Vanish(int handle) {
+    Entity* e = Find(handle);
+    if (!e) return;
+    e->exists = false;
+    e->attachedTo = 0;
+    LetGoOf(*this, handle);
+}
+
+void World::Kill(int handle) {
+    Entity* e = Find(handle);
+    if (!e || !e->exists) return;
+    e->health = 0;
+    e->dead = true;
+    e->ragdoll = e->kind == kPed;
+    e->animDict.clear();
+    e->animClip.clear();
+}
+
+void World::Reuse(int handle, int kind, V3 pos) {
+    Entity* e = Find(handle);
+    if (!e) return;
+    LetGoOf(*this, handle);
+    Entity fresh;
+    fresh.handle = handle;
+    fresh.kind = kind;
+    fresh.exists = true;
+    fresh.pos = pos;
+    fresh.health = fresh.maxHealth = kind == kVehicle ? 1000 : 200;
+    *e = fresh;
+}
+
 // ---- Camera and ground ---------------------------------------------------------------------
 
 V3 World::CamFwd() const {

@@ -10,6 +10,7 @@
 #include "host/frame.h"
 #include "strength/combat.h"
 #include "strength/grab.h"
+#include "strength/internal.h"
 #include "strength_fixture.h"
 #include "world/anim.h"
 #include "world/frozen.h"
@@ -432,6 +433,55 @@ TEST_F(GrabTest, VanishedEntityEndsTheHoldAndThePoseOnce) {
     EXPECT_EQ(On(N_CLEAR_TASKS, Player(), LastFrame()).size(), 1u);
     Run(3);
     EXPECT_TRUE(On(N_CLEAR_TASKS, Player(), LastFrame()).empty());
+}
+
+// The held entity is gone in the very frame that the grab key or the attack input throws it:
+// the throw finds nothing to throw, and the player's holding loop ends all the same, also for
+// the rest of the session after the powers go off.
+struct GoneAtTheThrowCase {
+    const char* what;
+    int key;
+    bool strength; // the attack input throws only with super strength on, before the hold step
+};
+VX_CASE_PRINTER(GoneAtTheThrowCase)
+
+class GoneAtTheThrow : public GrabTest, public ::testing::WithParamInterface<GoneAtTheThrowCase> {};
+
+TEST_P(GoneAtTheThrow, ThePlayersHoldingLoopEnds) {
+    const GoneAtTheThrowCase& c = GetParam();
+    Start("", c.strength);
+    sim::W().physics = false;
+    int ped = Ped(0, 2.5f);
+    Grab();
+    Run(5);
+    ASSERT_EQ(E(Player()).animClip, "choke_idle_att") << "the holding loop plays";
+    E(ped).exists = false;
+    int f = Tap(c.key);
+    EXPECT_EQ(PG(gGrabbed), 0);
+    EXPECT_EQ(On(N_CLEAR_TASKS, Player(), f).size(), 1u);
+    Tap(kF5);
+    ASSERT_FALSE(PG(gSuper));
+    Run(30);
+    EXPECT_TRUE(E(Player()).animClip.empty()) << "still plays " << E(Player()).animClip;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoneAtTheThrow,
+                         ::testing::Values(GoneAtTheThrowCase{"grab key", 71, false},
+                                           GoneAtTheThrowCase{"attack input", 1, true}),
+                         VX_CASE_NAMES);
+
+// The slam key comes after the hold step, which ends the hold of an entity that is gone; a
+// slam that still meets one ends the holding loop as the throw does.
+TEST_F(GrabTest, SlamOfAnEntityThatIsGoneEndsTheHoldingLoop) {
+    Ready();
+    int ped = Ped(0, 2.5f);
+    Grab();
+    Run(5);
+    ASSERT_EQ(E(Player()).animClip, "choke_idle_att") << "the holding loop plays";
+    E(ped).exists = false;
+    PF(SlamGrabbed)(Player(), {0, 0, 0}, {0, 1, 0}, sim::W().now);
+    EXPECT_EQ(PG(gGrabbed), 0);
+    EXPECT_TRUE(E(Player()).animClip.empty()) << "still plays " << E(Player()).animClip;
 }
 
 struct ReleaseCase {

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <ostream>
 
+#include "config/settings.h"
 #include "fixture.h"
+#include "host/hook.h"
 #include "host/platform.h"
 #include "recorded.h"
 #include "sim/player.h"
@@ -143,6 +145,20 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         {"-1 press F5\n", "bad.scn:1: expected a time in seconds from 0 to 3600, got '-1'"},
         {"1.0 press F5 now\n", "bad.scn:1: expected end of line, got 'now'"},
         {"textures soon\n", "bad.scn:1: expected a request count from 1 or 'never', got 'soon'"},
+        {"anims soon\n", "bad.scn:1: expected a frame count from 0 to 100000 or 'never', got 'soon'"},
+        {"gamefolder readonly\n", "bad.scn:1: expected 'unwritable' after 'gamefolder', got 'readonly'"},
+        {"1 vanish 1\n",
+         "bad.scn:1: expected the handle of a ped or wagon (2 or more; 1 is the player), got '1'"},
+        {"1 kill two\n", "bad.scn:1: expected the handle of a ped or wagon"},
+        {"1 reuse 5 horse 0 0 0\n", "bad.scn:1: expected ped or wagon, got 'horse'"},
+        {"1 reuse 5 wagon 0 0\n", "bad.scn:1: expected z, got 'end of line'"},
+        {"1 noplayer yes\n", "bad.scn:1: expected on or off, got 'yes'"},
+        {"1 hostile 0\n", "bad.scn:1: expected a seed from 1 to 4294967295 or 'off', got '0'"},
+        {"1 hostile 4294967296\n",
+         "bad.scn:1: expected a seed from 1 to 4294967295 or 'off', got '4294967296'"},
+        {"1 pedcount many\n",
+         "bad.scn:1: expected a count from -2147483647 to 2147483647 or 'off', got 'many'"},
+        {"1 pedcount -2147483648\n", "bad.scn:1: expected a count from -2147483647"},
         {"1.0 pad press PAD_Q\n", "bad.scn:1: expected a pad button (PAD_A, "},
         {"1.0 pad press F5\n", "bad.scn:1: expected a pad button"},
         {"1.0 pad wiggle\n",
@@ -163,6 +179,186 @@ TEST(ScenarioFile, MalformedLinesNameFileLineAndExpectation) {
         EXPECT_FALSE(sim::ParseScenarioText("bad.scn", c.text, &s, &err)) << c.text;
         EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;
     }
+}
+
+TEST(ScenarioFile, ReadsTheGamesOwnDoings) {
+    sim::Scenario s;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "anims never\n"
+                                       "particles 0\n"
+                                       "nosoundfolder\n"
+                                       "gamefolder unwritable\n"
+                                       "1 ped 1 2 3 40\n"
+                                       "1 wagon 4 5 6\n"
+                                       "2 vanish 2\n"
+                                       "2 kill 3\n"
+                                       "2 reuse 4 ped 7 8 9 33\n"
+                                       "3 noplayer on\n"
+                                       "3 hostile 4294967295\n"
+                                       "3.5 hostile off\n"
+                                       "4 pedcount -7\n"
+                                       "4.5 pedcount off\n"
+                                       "5 anims 5\n"
+                                       "5 particles never\n",
+                                       &s, &err))
+        << err;
+    EXPECT_LT(s.animLoadFrames, 0);
+    EXPECT_EQ(s.ptfxLoadFrames, 0);
+    EXPECT_FALSE(s.soundFolder);
+    EXPECT_TRUE(s.gameFolderUnwritable);
+    ASSERT_EQ(s.events.size(), 12u);
+    using K = sim::ScenarioEvent;
+    const K::Kind kinds[] = {K::Spawn,   K::Spawn,   K::Vanish,   K::Kill,     K::Reuse, K::NoPlayer,
+                             K::Hostile, K::Hostile, K::PedCount, K::PedCount, K::Anims, K::Particles};
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
+        EXPECT_EQ(s.events[i].kind, kinds[i]) << i;
+    EXPECT_EQ(s.events[0].health, 40);
+    EXPECT_TRUE(s.events[1].wagon);
+    EXPECT_FLOAT_EQ(s.events[1].pos.z, 6);
+    EXPECT_EQ(s.events[2].n, 2);
+    EXPECT_EQ(s.events[4].n, 4);
+    EXPECT_FALSE(s.events[4].wagon);
+    EXPECT_EQ(s.events[4].health, 33);
+    EXPECT_EQ(s.events[5].a, 1);
+    EXPECT_EQ(s.events[6].seed, 4294967295u);
+    EXPECT_EQ(s.events[7].seed, 0u);
+    EXPECT_EQ(s.events[8].n, -7);
+    EXPECT_EQ(s.events[8].a, 1);
+    EXPECT_EQ(s.events[9].a, 0);
+    EXPECT_EQ(s.events[10].n, 5);
+    EXPECT_EQ(s.events[11].n, -1);
+}
+
+// A scenario written out (as the soak writes the run that failed) reads back to the same
+// scenario: every line, with its floats and times exactly.
+TEST(ScenarioFile, WrittenOutItReadsBackTheSame) {
+    const std::string text = "ini   HeatRange=60 ; far\n"
+                             "frametime 0.016\n"
+                             "duration 12.345\n"
+                             "player 1e-45 -0 3.4028235e38\n"
+                             "ped 0.1 0.2 0.3 7\n"
+                             "wagon 1 2 3\n"
+                             "box -1 -2 -3 1 2 3\n"
+                             "textures 4\n"
+                             "anims never\n"
+                             "particles 2\n"
+                             "nowaves\n"
+                             "nosoundfolder\n"
+                             "gamefolder unwritable\n"
+                             "nopadlib\n"
+                             "0.0001 tap f5 0.3\n"
+                             "1 camera -89.99999 1e6\n"
+                             "1 frametime 0.0333\n"
+                             "1.5 player 0 0 20\n"
+                             "2 vehicle on\n"
+                             "2 mount off\n"
+                             "2 textures off\n"
+                             "2 noplayer on\n"
+                             "3 ped 1 1 0\n"
+                             "3 wagon 2 2 0\n"
+                             "3 vanish 9\n"
+                             "3 kill 8\n"
+                             "3 reuse 7 ped 1 2 3 44\n"
+                             "3 reuse 6 wagon 3 2 1\n"
+                             "4 hostile 17\n"
+                             "4 hostile off\n"
+                             "4 pedcount -2147483647\n"
+                             "4 pedcount off\n"
+                             "4 anims 0\n"
+                             "4 particles never\n"
+                             "4.5 pad tap pad_a 30\n"
+                             "4.5 pad press PAD_LT\n"
+                             "4.5 pad release PAD_RT\n"
+                             "4.5 pad trigger R 0.3333333\n"
+                             "4.5 pad stick R -1 0.123456789\n"
+                             "4.5 pad connected off\n"
+                             "4.6 ini ThrustSpeed=60\n"
+                             "4.6 ini   KeyGrab=H ; far\n"
+                             "4.6 settings touch\n"
+                             "4.6 ini MaxHealth=5\n"
+                             "4.7 settings lock\n"
+                             "4.7 settings unlock\n"
+                             "4.7 settings delete\n"
+                             "5 snapshot end.svg\n"
+                             "5 hud\n"
+                             "5 note  the end\n";
+    sim::Scenario a, b;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("a.scn", text, &a, &err)) << err;
+    const std::string written = sim::ScenarioText(a);
+    ASSERT_TRUE(sim::ParseScenarioText("b.scn", written, &b, &err)) << err << "\n" << written;
+    EXPECT_EQ(sim::ScenarioText(b), written);
+    EXPECT_EQ(b.IniText(), a.IniText());
+    EXPECT_EQ(b.duration, a.duration);
+    EXPECT_EQ(b.player.x, a.player.x);
+    EXPECT_TRUE(std::signbit(b.player.y));
+    EXPECT_EQ(b.player.z, a.player.z);
+    ASSERT_EQ(b.events.size(), a.events.size());
+    for (size_t i = 0; i < a.events.size(); ++i) {
+        const sim::ScenarioEvent &x = a.events[i], &y = b.events[i];
+        EXPECT_EQ(y.kind, x.kind) << i;
+        EXPECT_EQ(y.t, x.t) << i;
+        EXPECT_EQ(y.key, x.key) << i;
+        EXPECT_EQ(y.a, x.a) << i;
+        EXPECT_EQ(y.b, x.b) << i;
+        EXPECT_EQ(y.pos.x, x.pos.x) << i;
+        EXPECT_EQ(y.n, x.n) << i;
+        EXPECT_EQ(y.seed, x.seed) << i;
+        EXPECT_EQ(y.wagon, x.wagon) << i;
+        EXPECT_EQ(y.health, x.health) << i;
+        EXPECT_EQ(y.text, x.text) << i;
+        EXPECT_EQ(y.file, x.file) << i;
+        EXPECT_EQ(y.lines, x.lines) << i;
+    }
+    EXPECT_FALSE(b.padLibrary);
+}
+
+TEST(World, AnEntityGoneOrGivenToAnotherLetsGoOfWhatIsAttachedToIt) {
+    sim::ResetHost();
+    sim::World& w = sim::W();
+    int wagon = w.AddWagon({0, 5, 0});
+    int ped = w.AddPed({0, 6, 0}, 90);
+    int rider = w.AddPed({0, 5, 1});
+    w.Find(rider)->attachedTo = wagon;
+    w.Find(ped)->attachedTo = 1;
+    w.Find(ped)->animClip = "held";
+    w.Vanish(wagon);
+    EXPECT_FALSE(w.Find(wagon)->exists);
+    EXPECT_EQ(w.Find(rider)->attachedTo, 0);
+    w.Kill(ped);
+    EXPECT_TRUE(w.Find(ped)->dead);
+    EXPECT_EQ(w.Find(ped)->health, 0);
+    EXPECT_TRUE(w.Find(ped)->animClip.empty()) << "the dead play no clip";
+    EXPECT_EQ(w.Find(ped)->attachedTo, 1) << "a death lets go of nothing";
+    w.Find(rider)->attachedTo = ped;
+    w.Reuse(ped, sim::kVehicle, {3, 3, 0});
+    const sim::Entity& fresh = *w.Find(ped);
+    EXPECT_TRUE(fresh.exists);
+    EXPECT_FALSE(fresh.dead);
+    EXPECT_EQ(fresh.kind, sim::kVehicle);
+    EXPECT_EQ(fresh.attachedTo, 0);
+    EXPECT_FLOAT_EQ(fresh.pos.x, 3);
+    EXPECT_EQ(w.Find(rider)->attachedTo, 0);
+    w.Vanish(12345); // no such entity: nothing
+}
+
+// A ped's clip on a wagon (its handle given to a wagon while a ped was held) plays nothing; an
+// explosion too large for an int of damage hurts by the most an int holds.
+TEST(World, ClipsPlayOnPedsOnlyAndHugeExplosionsHurtByTheMostAnIntHolds) {
+    sim::ResetHost();
+    sim::World& w = sim::W();
+    w.animLoadFrames = 0;
+    int ped = w.AddPed({0, 5, 0}, 100);
+    int wagon = w.AddWagon({5, 5, 0});
+    const char* dict = "d";
+    invokeV(N_REQUEST_ANIM_DICT, dict);
+    for (int e : {ped, wagon})
+        invokeV(N_PLAY_ANIM, e, dict, "clip", 8.0f, -8.0f, -1, 1, 0.0f, 0, 0, 0, nullptr, 0);
+    EXPECT_EQ(w.Find(ped)->animClip, "clip");
+    EXPECT_TRUE(w.Find(wagon)->animClip.empty());
+    invokeV(N_EXPLOSION, 0.0f, 5.0f, 0.0f, 4, 1e30f, 1, 0, 0.0f);
+    EXPECT_TRUE(w.Find(ped)->dead);
 }
 
 TEST_F(PluginTest, SameInputsGiveTheSameRecording) {
@@ -473,6 +669,69 @@ TEST_F(PluginTest, PlayerLineMovesThePlayerAndTexturesLineTakesTheDictionariesAw
         EXPECT_EQ(s.txd < 0, ms >= 300 && ms < 600) << ms;
     }
     EXPECT_TRUE(placed);
+}
+
+// ---- The game's own doings ---------------------------------------------------------------------
+
+TEST_F(PluginTest, TheGamesOwnDoingsReachTheWorldFromTheirFrameOn) {
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "ini HeatRange=60\n"
+                                       "nosoundfolder\n"
+                                       "gamefolder unwritable\n"
+                                       "ped 0 5 0\n"
+                                       "ped 0 6 0\n"
+                                       "wagon 3 3 0\n"
+                                       "0.0 tap F5\n"
+                                       "0.1 ped 1 7 0 55\n"
+                                       "0.2 vanish 2\n"
+                                       "0.2 kill 3\n"
+                                       "0.3 reuse 4 ped 9 9 0 77\n"
+                                       "0.4 noplayer on\n"
+                                       "0.5 noplayer off\n"
+                                       "0.5 hostile 99\n"
+                                       "0.6 hostile off\n"
+                                       "0.6 pedcount 3\n"
+                                       "0.7 pedcount off\n"
+                                       "0.7 anims never\n"
+                                       "0.8 particles never\n",
+                                       &sc, &err))
+        << err;
+    Boot(sim::ScenarioOptions(sc));
+    sim::SetUpWorld(sc);
+    struct stat st;
+    EXPECT_NE(stat((sim::Dirs().game + "/VantorexSFX").c_str(), &st), 0) << "no sound folder";
+    EXPECT_STREQ(PG(gIniPath), "(relative to working dir)") << "the settings file is the working dir's";
+    EXPECT_FLOAT_EQ(PG(HeatRange), 60);
+    static std::vector<std::pair<int, std::string>> seen; // ms, what held after the frame
+    seen.clear();
+    sim::PlayHost host;
+    host.frameDone = [](void*, const sim::FrameRec& f, double t,
+                        const std::vector<const sim::ScenarioEvent*>&) {
+        sim::World& w = sim::W();
+        const sim::Entity* e5 = w.Find(5);
+        const sim::Entity& e4 = *w.Find(4);
+        char b[200];
+        snprintf(b, sizeof b,
+                 "ped5=%d vanished2=%d dead3=%d reused4=%d player=%d hostile=%d count=%d anims=%d ptfx=%d",
+                 e5 && e5->exists && e5->health == 55, !w.Find(2)->exists, w.Find(3)->dead,
+                 e4.kind == sim::kPed && e4.health == 77 && e4.pos.x > 8.0f, w.playerHandle, w.chaos != 0,
+                 w.pedCountOverride == 3, w.animLoadFrames, w.ptfxLoadFrames);
+        seen.push_back({(int)std::lround(t * 1000), b});
+        return true;
+    };
+    sim::PlayResult r = sim::PlayScenario(sc, host);
+    ASSERT_TRUE(r.ok) << r.failure;
+    for (const auto& s : seen) {
+        int ms = s.first;
+        char want[200];
+        snprintf(want, sizeof want,
+                 "ped5=%d vanished2=%d dead3=%d reused4=%d player=%d hostile=%d count=%d anims=%d ptfx=%d",
+                 ms >= 100, ms >= 200, ms >= 200, ms >= 300, ms >= 400 && ms < 500 ? 0 : 1,
+                 ms >= 500 && ms < 600, ms >= 600 && ms < 700, ms >= 700 ? -1 : 3, ms >= 800 ? -1 : 3);
+        EXPECT_EQ(s.second, want) << "at " << ms << " ms";
+    }
 }
 
 // ---- The settings file ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "host/frame.h"
 #include "host/hook.h"
 #include "recorded.h"
+#include "sim/natives.h"
 #include "ui/draw.h"
 
 namespace {
@@ -79,6 +80,16 @@ TEST_F(Direct, ProjOKRejectsPointsAtOrBehindTheCamera) {
     EXPECT_NEAR(sy, 0.5f, 1e-4);
     const sim::NativeCall* c = LastCall(N_WORLD_TO_SCREEN);
     EXPECT_FLOAT_EQ(ArgF(c, 1), 10);
+}
+
+// A game that answers yes without writing the point (a hostile or faulty host): no point, not
+// whatever the caller's floats held before.
+TEST_F(Direct, ProjOKRejectsAYesWithoutAPoint) {
+    sim::RegisterNative(N_WORLD_TO_SCREEN.hash, N_WORLD_TO_SCREEN.argc,
+                        "world to screen, yes without a point", [](const sim::Call& c) { c.RetInt(1); });
+    float sx = 0.25f, sy = 0.75f;
+    EXPECT_FALSE(ProjOK({0, 10, 0}, &sx, &sy));
+    EXPECT_EQ(sim::Rec().Count(N_WORLD_TO_SCREEN), 1);
 }
 
 // ---- SpriteWorld -------------------------------------------------------------------------------
@@ -167,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PedCountCase{"as filled, the player too", sim::World::kNoOverride, 4},
                       PedCountCase{"beyond the buffer", 5000, 8}, PedCountCase{"negative", -7, 0}),
     VX_CASE_NAMES);
+
+// A hook that counts more peds than it filled: the slots it left name no ped, neither what the
+// caller's buffer held nor what an earlier list put there.
+TEST_F(Direct, SlotsTheHookCountedButDidNotFillNameNoPed) {
+    for (int i = 0; i < 6; ++i)
+        sim::W().AddPed({float(i), 5, 0});
+    int buf[8];
+    ASSERT_EQ(ListPeds(buf, 8), 7) << "the player and six peds";
+    for (int h = 3; h <= 7; ++h)
+        sim::W().Vanish(h);
+    sim::W().pedCountOverride = 6;
+    for (int& b : buf)
+        b = 0x5A5A5A5A;
+    ASSERT_EQ(ListPeds(buf, 8), 6);
+    EXPECT_EQ(buf[0], 1) << "the player";
+    EXPECT_EQ(buf[1], 2) << "the ped left";
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(buf[i], 0) << "slot " << i;
+    EXPECT_EQ(buf[6], 0x5A5A5A5A) << "beyond the count, the caller's own";
+}
 
 TEST_F(Direct, NoBufferListsNothing) {
     int buf[1];

@@ -85,21 +85,35 @@ static std::string Trimmed(const std::string& s) {
 }
 
 // Edit distance without regard to case, for "did you mean" hints.
-static int Distance(const std::string& a, const std::string& b) {
+// The edit distance of a and b ignoring case, or `limit` when it is `limit` or more: the work
+// stops once every entry of a row has reached the limit, as none can fall again.
+static int Distance(const std::string& a, const std::string& b, int limit) {
     std::vector<int> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = (int)j;
     for (size_t i = 1; i <= a.size(); ++i) {
         int diag = row[0];
         row[0] = (int)i;
+        int least = row[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             int up = row[j];
             int cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
+            int d = diag + cost;
+            if (row[j] + 1 < d) d = row[j] + 1;
+            if (row[j - 1] + 1 < d) d = row[j - 1] + 1;
+            row[j] = d;
+            if (d < least) least = d;
             diag = up;
         }
+        if (least >= limit) return limit;
     }
-    return row[b.size()];
+    return std::min(row[b.size()], limit);
+}
+
+// How far apart the lengths of a and b are: the least edit distance they can have.
+static int LengthsApart(const std::string& a, const char* b) {
+    size_t n = strlen(b);
+    return (int)std::min<size_t>(a.size() > n ? a.size() - n : n - a.size(), 1u << 30);
 }
 
 static const char* Plural(int n, const char* one, const char* many) {
@@ -394,13 +408,16 @@ std::string UnknownKeyText(const char* key, const char* line, bool bom) {
         for (int i = 0; i < kSettingCount; ++i)
             if (SameIgnoringCase(kSettings[i].key, joined.c_str()))
                 return head + Fmt("; a key has no spaces: write %s", kSettings[i].key);
-    int best = -1, bestD = 1 << 30;
+    // The nearest key within the distance a slip of the fingers makes. Keys whose lengths alone
+    // differ by that much are passed over: the distance is at least the difference.
+    const int most = std::max(2, (int)k.size() / 4);
+    int best = -1, bestD = most + 1;
     for (int i = 0; i < kSettingCount; ++i) {
-        int d = Distance(k, kSettings[i].key);
+        if (LengthsApart(k, kSettings[i].key) >= bestD) continue;
+        int d = Distance(k, kSettings[i].key, bestD);
         if (d < bestD) bestD = d, best = i;
     }
-    if (best >= 0 && bestD <= std::max(2, (int)k.size() / 4))
-        return head + Fmt("; did you mean %s?", kSettings[best].key);
+    if (best >= 0) return head + Fmt("; did you mean %s?", kSettings[best].key);
     for (int i = 0; i < kSettingCount; ++i) {
         size_t n = strlen(kSettings[i].key);
         if (k.size() > n && SameIgnoringCase(k.substr(0, n).c_str(), kSettings[i].key))
@@ -431,7 +448,8 @@ std::string KeyNameHint(const char* v) {
     if (s.size() >= 4) {
         int best = -1, bestD = 3;
         for (int i = 0; i < kKeyNameCount; ++i) {
-            int d = Distance(s, kKeyNames[i].name);
+            if (LengthsApart(s, kKeyNames[i].name) >= bestD) continue;
+            int d = Distance(s, kKeyNames[i].name, bestD);
             if (d < bestD) bestD = d, best = i;
         }
         if (best >= 0) return Fmt("did you mean %s?", kKeyNames[best].name);

@@ -190,6 +190,10 @@ template <class Args, class... A> inline void invokeV(Native<Args> n, A... args)
 
 // ---- Peds --------------------------------------------------------------------------------
 
-// Fills buf with up to cap ped handles and returns how many; the hook's count is clamped to
-// 0..cap, so a caller never reads past what it owns. The only caller of worldGetAllPeds.
+// The most ped handles one list holds.
+constexpr int kPedListCap = 1024;
+
+// Fills buf with up to cap (at most kPedListCap) ped handles and returns how many; the hook's
+// count is clamped to 0..cap, so a caller never reads past what it owns, and slots the hook
+// counted but did not fill hold 0 (no ped). The only caller of worldGetAllPeds.
 int ListPeds(int* buf, int cap);

@@ -153,7 +153,11 @@ void ThrowGrabbed(int player, V3 dir, int now) {
     if (e == 0) return;
     int kind = gGrabType;
     gGrabbed = 0;
-    if (!EntityExists(e)) return;
+    // Gone before the throw: nothing to throw, and the holding loop would play on for good.
+    if (!EntityExists(e)) {
+        EndHoldPose(player);
+        return;
+    }
 
     invokeV(N_CLEAR_TASKS, player, 1, 1);
     if (MeleeAnimsOn) PlayAnimOn(player, GrabAnimDict, ThrowAnimAtt, 0);

@@ -25,12 +25,12 @@ void TryGrab(int player, V3 origin, V3 dir);
 
 // Hurls the held entity from where it is towards the camera's aim point, with an extra
 // quarter of its speed upwards. Clears gGrabbed first, so a vanished entity also ends the
-// hold.
+// hold (and its pose).
 void ThrowGrabbed(int player, V3 dir, int now);
 
-// Ends a hold that no throw or slam ended (the entity vanished, the powers went off): the
-// player's empty-handed holding loop is cleared when clips are on, or were when the hold
-// started.
+// Ends a hold that no throw or slam ended (the entity vanished, also just before a throw or
+// a slam, or the powers went off): the player's empty-handed holding loop is cleared when
+// clips are on, or were when the hold started.
 void EndHoldPose(int player);
 
 // Power-off: a held entity that still exists is let go (detached; a ped's tasks cleared, so

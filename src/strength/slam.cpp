@@ -53,7 +53,11 @@ void SlamGrabbed(int playerPed, V3 origin, V3 dir, int now) {
     if (e == 0) return;
     int kind = gGrabType;
     gGrabbed = 0;
-    if (!EntityExists(e)) return;
+    // Gone before the slam: nothing to slam, and the holding loop would play on for good.
+    if (!EntityExists(e)) {
+        EndHoldPose(playerPed);
+        return;
+    }
     if (invoke<int>(N_IS_ATTACHED, e)) invokeV(N_DETACH, e, 1, 0);
     invokeV(N_CLEAR_TASKS, playerPed, 1, 1);
     if (MeleeAnimsOn) PlayAnimOn(playerPed, GrabAnimDict, SlamGrabAnim, 0);

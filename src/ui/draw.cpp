@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "config/settings.h"
 #include "host/frame.h"
@@ -29,6 +30,9 @@ bool ProjOK(V3 p, float* sx, float* sy) {
     // Accepted only when the test compares true: a point that is not a finite number is not
     // drawable, and never reaches the native.
     if (!Finite(p) || !(Dot(Sub(p, gCamPos), gCamFwd) > 0.2f)) return false;
+    // A game that answers yes without writing the point leaves these, which the test below
+    // rejects (the caller's floats may hold anything, even nothing set).
+    *sx = *sy = std::numeric_limits<float>::quiet_NaN();
     if (!invoke<int>(N_WORLD_TO_SCREEN, p.x, p.y, p.z, sx, sy)) return false;
     return std::isfinite(*sx) && std::isfinite(*sy); // a projection the game got wrong
 }
