@@ -6,7 +6,7 @@
 #   make asi     the product: build/win64/VantorexRDR_v1.36.asi
 #   make dist    the player package: dist/VantorexRDR_v1.36.zip
 #   make bench   frame cost per scenario against the native floor (optimised build)
-#   make fuzz SECS=N   every libFuzzer target, N seconds in all (an equal share each)
+#   make fuzz SECS=N   every libFuzzer target, an equal share each of N s of processor time
 #   make soak FRAMES=N SEED=S   the chaos soak under the sanitizers
 
 JOBS ?= $(shell nproc)
@@ -51,9 +51,9 @@ test-e2e: asi sim
 	@cmake --build build/win64 --target vantorex-e2e -j$(JOBS)
 	@cd build/win64/e2e && ctest --output-on-failure -j1
 
-# A short run of every fuzzer (20 s in all); `make fuzz SECS=1800` for a long one. SECS is the
-# whole run's time, shared equally among the targets.
-SECS ?= 20
+# make test runs every fuzzer briefly; `make fuzz` runs each of the five for 960 s, two at a
+# time (48 minutes): SECS is the processor time of the run, shared equally among the targets.
+SECS ?= 2400
 test-fuzz: bootstrap
 	@JOBS=$(JOBS) scripts/fuzz 20
 
