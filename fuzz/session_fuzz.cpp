@@ -94,34 +94,17 @@ void Toggle(Session& s, int key) {
     k = !k;
 }
 
-// The pad's buttons by pad key (code - VK_PAD_A); 0 for the triggers.
-constexpr uint16_t kPadBits[16] = {kXInputA,
-                                   kXInputB,
-                                   kXInputX,
-                                   kXInputY,
-                                   kXInputRightShoulder,
-                                   kXInputLeftShoulder,
-                                   0,
-                                   0,
-                                   kXInputDpadUp,
-                                   kXInputDpadDown,
-                                   kXInputDpadLeft,
-                                   kXInputDpadRight,
-                                   kXInputStart,
-                                   kXInputBack,
-                                   kXInputLeftThumb,
-                                   kXInputRightThumb};
-
 bool PadKeyDown(int i) {
     const sim::Pad& p = sim::W().pad;
-    if (kPadBits[i]) return (p.buttons & kPadBits[i]) != 0;
+    if (soak::kPadBits[i]) return (p.buttons & soak::kPadBits[i]) != 0;
     return (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) > kPadTriggerHalf;
 }
 
 void SetPadKey(int i, bool down) {
     sim::Pad& p = sim::W().pad;
-    if (kPadBits[i])
-        p.buttons = down ? (uint16_t)(p.buttons | kPadBits[i]) : (uint16_t)(p.buttons & ~kPadBits[i]);
+    if (soak::kPadBits[i])
+        p.buttons =
+            down ? (uint16_t)(p.buttons | soak::kPadBits[i]) : (uint16_t)(p.buttons & ~soak::kPadBits[i]);
     else
         (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) = down ? 255 : 0;
     ++p.packet;

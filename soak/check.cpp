@@ -14,6 +14,7 @@
 #include "flight/internal.h"
 #include "host/frame.h"
 #include "host/hook.h"
+#include "host/platform.h"
 #include "sim/natives.h"
 #include "sim/plugin.h"
 #include "senses/lock.h"
@@ -24,6 +25,23 @@
 #include "world/aim.h"
 
 namespace soak {
+
+const uint16_t kPadBits[16] = {kXInputA,
+                               kXInputB,
+                               kXInputX,
+                               kXInputY,
+                               kXInputRightShoulder,
+                               kXInputLeftShoulder,
+                               0,
+                               0,
+                               kXInputDpadUp,
+                               kXInputDpadDown,
+                               kXInputDpadLeft,
+                               kXInputDpadRight,
+                               kXInputStart,
+                               kXInputBack,
+                               kXInputLeftThumb,
+                               kXInputRightThumb};
 
 // ---- Views of the plugin ---------------------------------------------------------------------
 

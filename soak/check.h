@@ -3,6 +3,7 @@
 // plugin's sources linked in).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "world/frozen.h"
 
 namespace soak {
+
+// The pad's button bits by pad key code, VK_PAD_A to VK_PAD_RS (index code - VK_PAD_A); 0 for
+// the two triggers, which are not buttons.
+extern const uint16_t kPadBits[16];
 
 // Where the plugin keeps what the invariants read. Filled from the loaded library's symbols
 // (LoadedPlugin) or from the globals of a program that links the plugin in.

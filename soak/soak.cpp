@@ -767,36 +767,18 @@ void KeyEvents(Episode& ep, Situations& st) {
         if (r.OneIn(k.oneIn)) Hold(ep, k.key, r.Int(k.shortest, k.longest));
 }
 
-// The pad's buttons by their key codes, VK_PAD_A to VK_PAD_RS; 0 for the triggers.
-const uint16_t kPadBits[] = {kXInputA,
-                             kXInputB,
-                             kXInputX,
-                             kXInputY,
-                             kXInputRightShoulder,
-                             kXInputLeftShoulder,
-                             0,
-                             0,
-                             kXInputDpadUp,
-                             kXInputDpadDown,
-                             kXInputDpadLeft,
-                             kXInputDpadRight,
-                             kXInputStart,
-                             kXInputBack,
-                             kXInputLeftThumb,
-                             kXInputRightThumb};
-
 // A pad button (or trigger, pulled fully or let go) by its key code.
 void PadButton(Episode& ep, int code, bool down) {
     sim::ScenarioEvent e;
     int i = code - VK_PAD_A;
     if (i < 0 || i >= 16) return;
-    if (kPadBits[i] == 0) {
+    if (soak::kPadBits[i] == 0) {
         e = Ev(sim::ScenarioEvent::PadTrigger);
         e.key = code == VK_PAD_LT ? 0 : 1;
     } else {
-        if (((sim::W().pad.buttons & kPadBits[i]) != 0) == down) return;
+        if (((sim::W().pad.buttons & soak::kPadBits[i]) != 0) == down) return;
         e = Ev(sim::ScenarioEvent::PadButton);
-        e.key = kPadBits[i];
+        e.key = soak::kPadBits[i];
     }
     e.a = down ? 1.0f : 0.0f;
     Apply(ep, e);
@@ -827,7 +809,7 @@ void PadEvents(Episode& ep, Situations& st) {
     if (r.OneIn(120)) {
         int code = VK_PAD_A + r.Int(0, 15);
         int i = code - VK_PAD_A;
-        bool down = kPadBits[i] ? (sim::W().pad.buttons & kPadBits[i]) == 0 : r.OneIn(2);
+        bool down = soak::kPadBits[i] ? (sim::W().pad.buttons & soak::kPadBits[i]) == 0 : r.OneIn(2);
         if (!(ep.padChord >> i & 1)) PadButton(ep, code, down);
     }
     if (r.OneIn(60)) {
