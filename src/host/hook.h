@@ -164,9 +164,27 @@ template <> inline Vector3 DecodeResult<Vector3>(const uint64_t* r) {
     return v;
 }
 
+// Calls with at least this many arguments push them from an array in one loop. Written out,
+// a marker's 24 pushes are 24 call sites a few bytes apart, and the beams draw over a hundred
+// markers a frame: so many calls packed that close are predicted poorly on some processors,
+// where one loop is a single call site. Shorter calls keep their pushes written out, which
+// costs less than a loop where prediction is not the limit.
+constexpr size_t kPushLoopArgs = 16;
+
+__attribute__((noinline)) inline void NativePushAll(const uint64_t* slots, int n) {
+#pragma GCC unroll 1
+    for (int i = 0; i < n; ++i)
+        nativePush64(slots[i]);
+}
+
 template <class... A> inline void NativeBegin(uint64_t hash, A... args) {
     nativeInit(hash);
-    (nativePush64(NativeArg(args)), ...);
+    if constexpr (sizeof...(A) >= kPushLoopArgs) {
+        const uint64_t slots[] = {NativeArg(args)...};
+        NativePushAll(slots, (int)sizeof...(A));
+    } else {
+        (nativePush64(NativeArg(args)), ...);
+    }
 }
 
 // One native call that returns R (int, bool, float or Vector3). The arguments must match the
