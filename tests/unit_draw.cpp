@@ -135,6 +135,31 @@ TEST_F(Direct, SpriteWorldDrawsNothingWhereThePointCannotBeProjected) {
     EXPECT_TRUE(sim::Rec().Cur().sprites.empty());
 }
 
+// ---- Argument slots ----------------------------------------------------------------------------
+
+// A marker's 24 arguments go from an array in one loop, a light's 8 as written-out pushes: both
+// reach the hook as the same slots in the same order, floats as their bit patterns, ints
+// zero-extended (-1 as 0xFFFFFFFF), the null texts as 0.
+TEST_F(Direct, EveryArgumentReachesTheHookInOrderLoopedOrWrittenOut) {
+    Sphere({1.5f, -2.0f, 3.25f}, 0.75f, 10, 20, 30, -1);
+    PointLight({-4.0f, 5.5f, 0.125f}, 1, 2, 3, 6.0f, 2.5f);
+    const uint64_t z = FloatSlot(0.0f), s = FloatSlot(0.75f);
+    std::vector<uint64_t> marker = {H_MK_SPHERE, FloatSlot(1.5f), FloatSlot(-2.0f), FloatSlot(3.25f)};
+    marker.insert(marker.end(), 6, z); // direction and rotation
+    marker.insert(marker.end(), 3, s); // scale
+    for (uint64_t v : {10u, 20u, 30u, 0xFFFFFFFFu, 0u, 0u, 2u, 0u, 0u, 0u, 0u})
+        marker.push_back(v); // colour, then the flags, texts and last flag
+    const std::vector<uint64_t> light = {FloatSlot(-4.0f), FloatSlot(5.5f), FloatSlot(0.125f), 1, 2, 3,
+                                         FloatSlot(6.0f),  FloatSlot(2.5f)};
+    const sim::NativeCall* m = LastCall(N_DRAW_MARKER);
+    const sim::NativeCall* l = LastCall(N_DRAW_LIGHT);
+    ASSERT_TRUE(m && l);
+    EXPECT_EQ(m->args, marker);
+    EXPECT_EQ(l->args, light);
+    EXPECT_EQ(CallOrder(0, {N_DRAW_MARKER, N_DRAW_LIGHT}),
+              (std::vector<uint64_t>{N_DRAW_MARKER, N_DRAW_LIGHT}));
+}
+
 // ---- DrawTxt -----------------------------------------------------------------------------------
 
 TEST_F(Direct, DrawTxtSetsScaleAndColourThenDraws) {
