@@ -2,7 +2,7 @@
 # check_bench.sh VX_BENCH: a short run of every frame benchmark, so that none can rot. Each
 # scenario is recorded, checked against what it claims, served to the plugin and replayed by
 # the floor with every call compared, run for a few frames without allocating, and must appear
-# in the summary with its figures. No time is asserted.
+# in the summary with its figures; each family's growth rounds likewise. No time is asserted.
 set -u
 bench=$1
 names=$("$bench" --benchmark_list_tests) || { echo "check_bench: cannot list the benchmarks"; exit 1; }
@@ -16,7 +16,12 @@ fi
 missing=0
 for name in $names; do
     scenario=${name%/manual_time}
-    if ! grep -Eq "^$scenario +[0-9]+ +[0-9.]+ " <<<"$out"; then
+    # A growth benchmark's figures are its family's row of the growth table, with its runs.
+    case $scenario in
+        growth/*) pattern="^${scenario#growth/} +[1-9][0-9]* +[0-9.]+ " ;;
+        *) pattern="^$scenario +[0-9]+ +[0-9.]+ " ;;
+    esac
+    if ! grep -Eq "$pattern" <<<"$out"; then
         echo "check_bench: no figures for $scenario"
         missing=1
     fi

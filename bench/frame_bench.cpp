@@ -44,6 +44,8 @@ bool gFailed = false; // some scenario failed: the program exits with 1
 // peds against 256 (four times the crowd, with a tenth to spare).
 const double kRatioLimit = 1.25;
 const double kGrowthLimit = 4.4;
+// The benchmarks of a family's growth are named growth/<family>.
+const std::string kGrowthPrefix = "growth/";
 
 // ---- Natives that only read ----------------------------------------------------------------
 
@@ -298,6 +300,64 @@ void Measure(benchmark::State& state, const Scenario* s) {
     state.counters["allocs"] = frames > 0 ? (double)PluginAllocs() / (double)frames : 0.0;
 }
 
+// Growth with the crowd, measured as the ratio is: one iteration is a round in which a family's
+// stretches among 64, 256 and 1024 peds are played one after the other, each timed, so that the
+// three times of a round come from the same moment of the machine (a shared processor can run
+// the same code at very different speeds from one minute to the next). The counters are the
+// medians over the rounds of 256 / 64 and 1024 / 256 peds, frame time against frame time.
+const int kCrowds[3] = {64, 256, 1024};
+
+void MeasureGrowth(benchmark::State& state, const std::string* family) {
+    const Prepared* p[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = *family + "/" + std::to_string(kCrowds[i]);
+        for (const Scenario& s : Scenarios())
+            if (s.name == name) p[i] = &Prepare(s);
+        std::string why = !p[i] ? "no scenario " + name : p[i]->error;
+        if (!why.empty()) {
+            gFailed = true;
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    std::vector<double> low, high; // per round: 256 / 64 and 1024 / 256 peds
+    std::vector<double> times[3];  // per round: us per frame of each crowd
+    bool ok = true;
+    for (auto _ : state) {
+        double us[3], timed = 0.0; // us per frame of each crowd; seconds of the timed passes
+        for (int i = 0; i < 3; ++i) {
+            const int window = p[i]->tape.Frames();
+            Serve(&p[i]->tape, false);
+            Restore(p[i]->start);
+            // A pass untimed first, so that the timed one finds its data warm, as the passes of a
+            // scenario's own benchmark do.
+            for (int k = 0; k < window; ++k)
+                ok &= ServeFrame(k);
+            Restore(p[i]->start);
+            Clock::time_point t0 = Clock::now();
+            for (int k = 0; k < window; ++k)
+                ok &= ServeFrame(k);
+            const double pass = Seconds(t0, Clock::now());
+            timed += pass;
+            us[i] = pass / window * 1e6;
+            times[i].push_back(us[i]);
+        }
+        state.SetIterationTime(timed);
+        low.push_back(us[1] / us[0]);
+        high.push_back(us[2] / us[1]);
+    }
+    if (!ok) {
+        gFailed = true;
+        std::string why = "the calls left the tape at " + Divergence();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        state.counters["us" + std::to_string(kCrowds[i])] = Median(times[i]);
+    state.counters["g256_64"] = Median(low);
+    state.counters["g1024_256"] = Median(high);
+}
+
 // ---- The summary -------------------------------------------------------------------------------
 
 // The console table, then a summary per scenario: the median of the repetitions (or the one
@@ -330,7 +390,7 @@ class Reporter : public benchmark::ConsoleReporter {
         // In the scenarios' own order, whatever order the runs came in.
         std::vector<std::pair<int, std::string>> order;
         for (const auto& [name, row] : rows_)
-            order.push_back({ScenarioIndex(name), name});
+            if (name.rfind(kGrowthPrefix, 0) != 0) order.push_back({ScenarioIndex(name), name});
         std::sort(order.begin(), order.end());
         Out("\nFrame cost per scenario, the median of its runs (cv: standard deviation over mean, of\n"
             "the frame time and of the ratio). Floor: the same calls replayed with no plugin logic.\n\n");
@@ -352,7 +412,7 @@ class Reporter : public benchmark::ConsoleReporter {
                 Get(m, "ratio"), row.Cv("ratio"), Get(m, "natives"), Get(m, "reads"), Get(m, "again"),
                 Get(m, "host"), Get(m, "allocs"), note);
         }
-        Scaling(order);
+        Scaling();
         if (over_ == 0)
             Out("\nEvery scenario: ratio to the floor at most %.2f, no allocation, 1024 peds at most %.1f "
                 "times "
@@ -407,26 +467,49 @@ class Reporter : public benchmark::ConsoleReporter {
         return *ok ? Get(it->second.median, "frame_us") : 0.0;
     }
 
-    void Scaling(const std::vector<std::pair<int, std::string>>& order) {
+    // Each family's growth: from its rounds (growth/<family>) where they ran, otherwise from the
+    // medians of its three scenarios above (runs 0).
+    void Scaling() {
         bool header = false;
-        for (const auto& [_, name] : order) {
-            size_t slash = name.find('/');
-            if (slash == std::string::npos || name.substr(slash + 1) != "64") continue;
-            std::string family = name.substr(0, slash);
-            bool a = false, b = false, c = false;
-            double t64 = FrameUs(family + "/64", &a), t256 = FrameUs(family + "/256", &b),
-                   t1024 = FrameUs(family + "/1024", &c);
-            if (!a || !b || !c) continue;
+        for (const Scenario& s : Scenarios()) {
+            if (s.peds != 64) continue;
+            const std::string& family = s.family;
+            double t[3] = {}, low = 0, high = 0;
+            int runs = 0;
+            auto g = rows_.find(kGrowthPrefix + family);
+            if (g != rows_.end() && !g->second.error.empty()) {
+                Out("%-10s  growth failed: %s\n", family.c_str(), g->second.error.c_str());
+                ++over_;
+                continue;
+            }
+            if (g != rows_.end() && g->second.have) {
+                for (int i = 0; i < 3; ++i)
+                    t[i] = Get(g->second.median, ("us" + std::to_string(kCrowds[i])).c_str());
+                low = Get(g->second.median, "g256_64");
+                high = Get(g->second.median, "g1024_256");
+                runs = g->second.runs;
+            } else {
+                bool ok[3];
+                for (int i = 0; i < 3; ++i)
+                    t[i] = FrameUs(family + "/" + std::to_string(kCrowds[i]), &ok[i]);
+                if (!ok[0] || !ok[1] || !ok[2]) continue;
+                low = t[1] / t[0];
+                high = t[2] / t[1];
+            }
             if (!header) {
-                Out("\nGrowth with the crowd (frame us at 64, 256 and 1024 peds; 4 times the peds each "
-                    "step):\n\n");
-                Out("%-10s %10s %10s %10s %9s %10s\n", "scenario", "64", "256", "1024", "256/64", "1024/256");
+                Out("\nGrowth with the crowd: frame us at 64, 256 and 1024 peds, 4 times the peds each "
+                    "step.\n"
+                    "Measured in rounds that play the three crowds one after the other, the medians over\n"
+                    "the rounds (runs: those of growth/<scenario>; 0: not run, the medians above "
+                    "instead).\n\n");
+                Out("%-10s %4s %10s %10s %10s %9s %10s\n", "scenario", "runs", "64", "256", "1024", "256/64",
+                    "1024/256");
                 header = true;
             }
-            bool steep = t1024 > kGrowthLimit * t256;
+            bool steep = !(high <= kGrowthLimit);
             if (steep) ++over_;
-            Out("%-10s %10.3f %10.3f %10.3f %9.2f %10.2f%s\n", family.c_str(), t64, t256, t1024, t256 / t64,
-                t1024 / t256, steep ? "  grows faster than the crowd" : "");
+            Out("%-10s %4d %10.3f %10.3f %10.3f %9.2f %10.2f%s\n", family.c_str(), runs, t[0], t[1], t[2],
+                low, high, steep ? "  grows faster than the crowd" : "");
         }
     }
 };
@@ -479,6 +562,17 @@ int main(int argc, char** argv) {
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(s.name.c_str(), bench::Measure, &s)
                                                 ->UseManualTime()
                                                 ->Unit(benchmark::kMicrosecond);
+        if (fixed && atoi(fixed) > 0) b->Iterations(atoi(fixed));
+    }
+    static std::vector<std::string> families; // the families with crowds, once each
+    for (const bench::Scenario& s : bench::Scenarios())
+        if (s.peds == 64) families.push_back(s.family);
+    for (const std::string& f : families) {
+        const std::string name = bench::kGrowthPrefix + f;
+        benchmark::internal::Benchmark* b =
+            benchmark::RegisterBenchmark(name.c_str(), bench::MeasureGrowth, &f)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         if (fixed && atoi(fixed) > 0) b->Iterations(atoi(fixed));
     }
     using R = benchmark::ConsoleReporter;
