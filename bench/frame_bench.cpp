@@ -7,7 +7,8 @@
 // data back and runs the plugin's update() once per frame on this thread, its calls answered
 // from the tape through the hook functions (bench/backend.cpp); after each pass over the
 // stretch the floor replays the same calls through the same functions. Both are timed
-// alternately, so that the load of a shared machine falls on both alike.
+// alternately, so that the load of a shared machine falls on both alike. The growth with the
+// crowd is timed the same way: a family's three crowds played in turn, round after round.
 //
 // Index
 //   Natives that only read
