@@ -231,6 +231,12 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
+// A benchmark that cannot be measured: the run is marked failed, the program exits with 1.
+void Fail(benchmark::State& state, const std::string& why) {
+    gFailed = true;
+    state.SkipWithError(why.c_str());
+}
+
 double Median(std::vector<double>& v) {
     if (v.empty()) return 0.0;
     std::nth_element(v.begin(), v.begin() + (long)v.size() / 2, v.end());
@@ -245,11 +251,7 @@ double Median(std::vector<double>& v) {
 // of the two in each pass (measured back to back, under the same load).
 void Measure(benchmark::State& state, const Scenario* s) {
     const Prepared& p = Prepare(*s);
-    if (!p.error.empty()) {
-        gFailed = true;
-        state.SkipWithError(p.error.c_str());
-        return;
-    }
+    if (!p.error.empty()) return Fail(state, p.error);
     const int window = p.tape.Frames();
     std::vector<double> plugin, floor, ratio; // per pass: us per frame, and their ratio
     size_t passes = (size_t)(state.max_iterations / window) + 2;
@@ -284,12 +286,7 @@ void Measure(benchmark::State& state, const Scenario* s) {
             k = 0;
         }
     }
-    if (!ok) {
-        gFailed = true;
-        std::string why = "the calls left the tape at " + Divergence();
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!ok) return Fail(state, "the calls left the tape at " + Divergence());
     if (PluginAllocs() != 0) gFailed = true; // the steady state allocates nothing
     state.counters["frame_us"] = Median(plugin);
     state.counters["floor_us"] = Median(floor);
@@ -314,12 +311,8 @@ void MeasureGrowth(benchmark::State& state, const std::string* family) {
         const std::string name = *family + "/" + std::to_string(kCrowds[i]);
         for (const Scenario& s : Scenarios())
             if (s.name == name) p[i] = &Prepare(s);
-        std::string why = !p[i] ? "no scenario " + name : p[i]->error;
-        if (!why.empty()) {
-            gFailed = true;
-            state.SkipWithError(why.c_str());
-            return;
-        }
+        if (!p[i]) return Fail(state, "no scenario " + name);
+        if (!p[i]->error.empty()) return Fail(state, p[i]->error);
     }
     std::vector<double> low, high; // per round: 256 / 64 and 1024 / 256 peds
     std::vector<double> times[3];  // per round: us per frame of each crowd
@@ -347,12 +340,7 @@ void MeasureGrowth(benchmark::State& state, const std::string* family) {
         low.push_back(us[1] / us[0]);
         high.push_back(us[2] / us[1]);
     }
-    if (!ok) {
-        gFailed = true;
-        std::string why = "the calls left the tape at " + Divergence();
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!ok) return Fail(state, "the calls left the tape at " + Divergence());
     for (int i = 0; i < 3; ++i)
         state.counters["us" + std::to_string(kCrowds[i])] = Median(times[i]);
     state.counters["g256_64"] = Median(low);
