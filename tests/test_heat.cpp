@@ -2,6 +2,7 @@
 // converging and parallel beams, the damage tick, the bead chains and glows, and the charge
 // glow, against the simulated world.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ std::vector<sim::MarkerItem> Cores(int f) {
 }
 std::vector<sim::MarkerItem> StartGlows(int f) {
     return MarkersIn(f, 255, 140, 80, 215);
+}
+std::vector<sim::MarkerItem> EndOuterGlows(int f) {
+    return MarkersIn(f, 255, 140, 60, 70);
+}
+std::vector<sim::MarkerItem> EndMiddleGlows(int f) {
+    return MarkersIn(f, 255, 45, 25, 170);
+}
+std::vector<sim::MarkerItem> EndCores(int f) {
+    return MarkersIn(f, 255, 200, 150, 235);
 }
 
 class HeatTest : public PluginTest {
@@ -444,6 +454,47 @@ TEST_F(HeatTest, BeadsKeepTheirSizeOnScreenBetweenAFloorAndACap) {
     sim::Rec().Cur().markers.clear();
     beads({0, 10, 1}, {0, 10.09f, 1}, 0.0f, 0);
     EXPECT_TRUE(sim::Rec().Cur().markers.empty()) << "a beam shorter than 0.1 m draws nothing";
+}
+
+// The beam's end is three round spheres at the end point, each a fixed multiple of the bead
+// scale there: a wide faint outer glow (2.6), the beam's colour (1.5) and a hot core (0.7), so
+// the end reads as a glowing blot wider than any bead. Near the camera the bead scale is at its
+// floor, half of BeamBeadSize; far away at its cap, BeamMaxGrow times it.
+TEST_F(HeatTest, TheBeamEndIsThreeNestedGlowsWiderThanABead) {
+    Ready("BeamBeadFlow=0\n");
+    auto beads = PF(DrawBeamBeads);
+    const V3 cam = {0, -4, 1}; // the camera of the last frame
+    struct Case {
+        const char* what;
+        float d; // the end's distance from the camera, m
+        float s; // the bead scale there
+    };
+    for (const Case& c :
+         {Case{"at the floor", 2.0f, 0.5f * 0.045f}, Case{"at the cap", 200.0f, 5.0f * 0.045f}}) {
+        sim::Rec().Cur().markers.clear();
+        const V3 b = {cam.x, cam.y + c.d, cam.z};
+        beads(Add(b, {0, -0.5f, 0}), b, 0.0f, 0);
+        const std::vector<sim::MarkerItem> outer = EndOuterGlows(LastFrame()),
+                                           middle = EndMiddleGlows(LastFrame()), core = EndCores(LastFrame()),
+                                           bead = Beads(LastFrame());
+        ASSERT_EQ(outer.size(), 1u) << c.what;
+        ASSERT_EQ(middle.size(), 1u) << c.what;
+        ASSERT_EQ(core.size(), 1u) << c.what;
+        ASSERT_FALSE(bead.empty()) << c.what;
+        for (const sim::MarkerItem* m : {&outer[0], &middle[0], &core[0]}) {
+            ExpectNear(m->pos, b, 1e-5f, c.what);
+            EXPECT_TRUE(m->size.x == m->size.y && m->size.y == m->size.z) << "round, " << c.what;
+        }
+        EXPECT_NEAR(outer[0].size.x, 2.6f * c.s, 1e-6f) << c.what;
+        EXPECT_NEAR(middle[0].size.x, 1.5f * c.s, 1e-6f) << c.what;
+        EXPECT_NEAR(core[0].size.x, 0.7f * c.s, 1e-6f) << c.what;
+        EXPECT_GT(outer[0].size.x, middle[0].size.x) << c.what;
+        EXPECT_GT(middle[0].size.x, core[0].size.x) << c.what;
+        float widest = 0;
+        for (const sim::MarkerItem& m : bead)
+            widest = std::max(widest, m.size.x);
+        EXPECT_GT(outer[0].size.x, widest) << "the outer glow wider than any bead, " << c.what;
+    }
 }
 
 // The eyes glow brighter and wider as the charge builds, and keep the full look once it is

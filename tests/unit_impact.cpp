@@ -25,6 +25,28 @@ class Hit : public ::testing::Test {
 
 // ---- Impact ------------------------------------------------------------------------------------
 
+// The fallback flash is a sphere half as wide as the hit's scale, on every axis: a slam's 2.2
+// is a 1.1 m flash, a plain punch's 1 half a metre.
+TEST_F(Hit, WithoutAnAssetTheFlashIsHalfTheScaleWide) {
+    struct Case {
+        const char* what;
+        float scale, size;
+    };
+    const Case cases[] = {{"a light hit", 0.4f, 0.2f},
+                          {"a punch", 1.0f, 0.5f},
+                          {"a slam", 2.2f, 1.1f},
+                          {"a hard landing", 3.0f, 1.5f}};
+    size_t n = 0;
+    for (const Case& c : cases) {
+        Impact({1, 2, 3}, c.scale);
+        ASSERT_EQ(sim::Rec().Cur().markers.size(), ++n) << "one marker for each, " << c.what;
+        const sim::MarkerItem& m = sim::Rec().Cur().markers.back();
+        EXPECT_FLOAT_EQ(m.size.x, c.size) << c.what;
+        EXPECT_FLOAT_EQ(m.size.y, c.size) << c.what;
+        EXPECT_FLOAT_EQ(m.size.z, c.size) << c.what;
+    }
+}
+
 // Without an asset a sphere marker flashes at the point, round, in proportion to the hit's
 // scale: a harder hit, a bigger flash.
 TEST_F(Hit, WithoutAnAssetASphereMarkerInProportionToTheScale) {
