@@ -8,12 +8,14 @@
 #   make bench   frame cost per scenario against the native floor (optimised build)
 #   make fuzz SECS=N   every libFuzzer target, an equal share each of N s of processor time
 #   make soak FRAMES=N SEED=S   the chaos soak under the sanitizers
+#   make approve the recordings of every scenario and the bench digests as they are now become
+#                the approved ones (scenarios/pins/, bench/digests.pin); make test compares
 
 JOBS ?= $(shell nproc)
 ASI := build/win64/VantorexRDR_v1.36.asi
 ZIP := dist/VantorexRDR_v1.36.zip
 
-.PHONY: all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz soak dist bench clean
+.PHONY: approve all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz soak dist bench clean
 
 all: sim asi
 
@@ -32,6 +34,9 @@ asi: bootstrap
 	@cmake --preset win64 -DVX_SIM_PLAYER=$(CURDIR)/build/sim/vantorex-sim >/dev/null
 	@cmake --build build/win64 -j$(JOBS)
 	@echo "built $(ASI)"
+
+approve: sim
+	@scripts/approve
 
 demo: sim
 	@build/sim/vantorex-sim scenarios/demo.scn --out out --html replay.html

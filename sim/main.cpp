@@ -17,6 +17,7 @@
 #include "flight/flight.h"
 #include "host/frame.h"
 #include "senses/lock.h"
+#include "sim/pins.h"
 #include "sim/player.h"
 #include "sim/recording.h"
 #include "sim/replay.h"
@@ -35,11 +36,17 @@ void Usage() {
             "usage: vantorex-sim SCENARIO [--out DIR] [--snapshot T FILE.svg]... [--record FILE] [--quiet]\n"
             "                    [--html FILE.html]\n"
             "       vantorex-sim --compare RECORDING RECORDING\n"
+            "       vantorex-sim --pin RECORDING PIN\n"
+            "       vantorex-sim --check-pin [--floats-near] PIN RECORDING [APPROVED_RECORDING]\n"
             "  plays SCENARIO (see scenarios/README.md) and prints a timeline;\n"
             "  snapshots are written into DIR (default: out), the recording into FILE;\n"
             "  a replay page with a plain name goes into DIR too (one with a folder goes\n"
             "  where it says);\n"
-            "  --compare names the first frame and call where two recordings differ\n");
+            "  --compare names the first frame and call where two recordings differ;\n"
+            "  --pin writes a recording's pin (its hash and one digest per frame);\n"
+            "  --check-pin compares a recording with a pin: the frames that differ and, given\n"
+            "  the approved recording, the first line that differs; with --floats-near, floats\n"
+            "  are left out (the real .asi's may differ in the last places)\n");
 }
 
 // Message spots of the screen: the banner, the power message and the message line.
@@ -275,6 +282,47 @@ int CompareFiles(const char* a, const char* b) {
     return 1;
 }
 
+// --pin RECORDING PIN: writes the recording's pin, whole or not at all (a temporary file
+// renamed over it). 0 when written, 2 when the recording cannot be read or the pin written.
+int WritePin(const char* recording, const char* path) {
+    Pin pin;
+    std::string err;
+    if (!PinOfRecording(recording, &pin, &err)) {
+        fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
+        return 2;
+    }
+    std::string text = PinText(pin), tmp = std::string(path) + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok || rename(tmp.c_str(), path) != 0) {
+        remove(tmp.c_str());
+        fprintf(stderr, "vantorex-sim: cannot write the pin %s\n", path);
+        return 2;
+    }
+    return 0;
+}
+
+// --check-pin [--floats-near] PIN RECORDING [APPROVED]: 0 when the recording is the pinned
+// one, 1 when it differs (the report names the frames and, given the approved recording, the
+// first line), 2 when a file cannot be read. With --floats-near the floats are left out of the
+// comparison: the real .asi's are compared with the Linux build's within the tolerance instead.
+int CheckPinFile(PinCheck how, const char* pinPath, const char* recording, const char* approved) {
+    Pin pin, now;
+    std::string err, report;
+    if (!ReadPin(pinPath, &pin, &err) || !PinOfRecording(recording, &now, &err)) {
+        fprintf(stderr, "vantorex-sim: %s\n", err.c_str());
+        return 2;
+    }
+    if (CheckPin(pin, now, how, recording, approved ? approved : "", &report)) {
+        printf("vantorex-sim: %s is the recording %s pins (%zu frames%s)\n", recording, pinPath,
+               now.frames.size(), how == PinCheck::Exact ? "" : ", floats left out");
+        return 0;
+    }
+    printf("vantorex-sim: %s against %s:\n%s", recording, pinPath, report.c_str());
+    return 1;
+}
+
 struct Cli {
     std::string path;
     std::string outDir;
@@ -343,6 +391,20 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--compare" && argc == 4 && i == 1) {
             return CompareFiles(argv[2], argv[3]);
+        } else if (a == "--pin" && argc == 4 && i == 1) {
+            return WritePin(argv[2], argv[3]);
+        } else if (a == "--check-pin" && i == 1) {
+            int at = 2;
+            PinCheck how = PinCheck::Exact;
+            if (at < argc && strcmp(argv[at], "--floats-near") == 0) {
+                how = PinCheck::Shape;
+                ++at;
+            }
+            if (argc - at != 2 && argc - at != 3) {
+                Usage();
+                return 2;
+            }
+            return CheckPinFile(how, argv[at], argv[at + 1], argc - at == 3 ? argv[at + 2] : nullptr);
         } else if (a == "--out" && i + 1 < argc) {
             cli.outDir = argv[++i];
             if (cli.outDir.empty()) {

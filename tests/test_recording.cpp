@@ -9,6 +9,7 @@
 
 #include "fixture.h"
 #include "host/hook.h"
+#include "sim/pins.h"
 #include "sim/recording.h"
 
 namespace {
@@ -191,6 +192,112 @@ TEST(RecordingCompare, FloatTolerance) {
     EXPECT_TRUE(sim::NearFloat(NAN, NAN));
     EXPECT_FALSE(sim::NearFloat(INFINITY, 3.4e38f));
     EXPECT_FALSE(sim::NearFloat(INFINITY, -INFINITY));
+}
+
+// ---- Pins ------------------------------------------------------------------------------------
+
+// Writes text to a fresh file in the test's temporary folder and returns its path.
+std::string TempFile(const std::string& name, const std::string& text) {
+    std::string path = ::testing::TempDir() + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f) << path;
+    if (f) {
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+struct PinCase {
+    const char* name;
+    const char* from; // replaced once in the recording checked
+    const char* to;
+    bool exact;         // the exact check passes
+    bool shape;         // the real .asi's check passes (floats and addresses left out)
+    const char* report; // a part of the report of the exact check when it fails
+};
+
+std::ostream& operator<<(std::ostream& o, const PinCase& c) {
+    return o << c.name;
+}
+
+class RecordingPin : public ::testing::TestWithParam<PinCase> {};
+
+// A recording against the pin of kBase, both ways a check can go: exactly (the Linux build)
+// and with floats and addresses left out (the real .asi). Given the approved recording, a
+// failing check names the first line that differs, both ways, and the argument.
+TEST_P(RecordingPin, PassesOrNamesTheFirstDifference) {
+    const PinCase& c = GetParam();
+    std::string b = kBase;
+    if (*c.from) {
+        size_t at = b.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        b.replace(at, strlen(c.from), c.to);
+    } else {
+        b += c.to;
+    }
+    const std::string approved = TempFile("approved.rec", kBase), now = TempFile("now.rec", b);
+    sim::Pin pin, got, back;
+    std::string err, report;
+    ASSERT_TRUE(sim::PinOfRecording(approved, &pin, &err)) << err;
+    ASSERT_TRUE(sim::PinOfRecording(now, &got, &err)) << err;
+    ASSERT_TRUE(sim::ReadPin(TempFile("base.pin", sim::PinText(pin)), &back, &err)) << err;
+    EXPECT_EQ(sim::CheckPin(back, got, sim::PinCheck::Exact, now, approved, &report), c.exact) << report;
+    if (!c.exact) EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    std::string shapeReport;
+    EXPECT_EQ(sim::CheckPin(back, got, sim::PinCheck::Shape, now, approved, &shapeReport), c.shape)
+        << shapeReport;
+}
+
+const PinCase kPinCases[] = {
+    {"Identical", "", "", true, true, ""},
+    {"FloatInTheLastPlace", "f:3.25\n", "f:3.25000024\n", false, true,
+     "frames that differ: 1 of 2, the first frame 1, the last 1\n"
+     "first line that differs: line 14, in frame 1\n"
+     "  approved: call 1 N_SET_VELOCITY i:1 f:0 f:0 f:3.25\n"
+     "  now:      call 1 N_SET_VELOCITY i:1 f:0 f:0 f:3.25000024\n"
+     "  call 1 N_SET_VELOCITY, argument 3: approved f:3.25, now f:3.25000024\n"},
+    {"AddressBelow4GB", "p:1 p:1", "r:0x0012FF00 p:1", false, true,
+     "argument 3: approved p:1, now r:0x0012FF00"},
+    {"IntChanged", "call 1 N_SET_VELOCITY i:1 f:0 f:0 f:3.5", "call 1 N_SET_VELOCITY i:2 f:0 f:0 f:3.5",
+     false, false, "the first frame 0, the last 0"},
+    {"NullAddress", "p:1 p:1", "p:1 r:0x00000000", false, false,
+     "argument 4: approved p:1, now r:0x00000000"},
+    {"ColourChanged", "rgba 255 255 255 255", "rgba 255 255 255 254", false, false,
+     "text, word 9: approved 255, now 254"},
+    {"CallMissing", "call 4 N_TEXT_SCALE f:0.300000012 r:0x3E99999A\n", "", false, false,
+     "  now:      call 5 N_PLAY_SOUND_FE"},
+    {"ExtraFrame", "", "frame 2 now=1032\n", false, false, "it has 3 frames, the approved one 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingPin, ::testing::ValuesIn(kPinCases),
+                         [](const ::testing::TestParamInfo<PinCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Without the approved recording at hand the report still names the frames; a recording whose
+// first line is not the header is no recording, and a damaged pin is no pin.
+TEST(RecordingPin, WithoutTheApprovedRecordingAndWithDamagedFiles) {
+    std::string b = kBase;
+    b.replace(b.find("f:3.25\n"), 7, "f:9\n");
+    const std::string approved = TempFile("approved.rec", kBase), now = TempFile("now.rec", b);
+    sim::Pin pin, got;
+    std::string err, report;
+    ASSERT_TRUE(sim::PinOfRecording(approved, &pin, &err)) << err;
+    ASSERT_TRUE(sim::PinOfRecording(now, &got, &err)) << err;
+    EXPECT_FALSE(sim::CheckPin(pin, got, sim::PinCheck::Exact, now, "", &report));
+    EXPECT_NE(report.find("the first frame 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("the approved recording is not at hand"), std::string::npos) << report;
+    report.clear();
+    EXPECT_FALSE(sim::CheckPin(pin, got, sim::PinCheck::Exact, now, now, &report)) << "not the approved one";
+    EXPECT_NE(report.find("not at hand"), std::string::npos) << report;
+
+    EXPECT_FALSE(sim::PinOfRecording(TempFile("other.rec", "frame 0 now=1\n"), &got, &err));
+    EXPECT_NE(err.find("is not a recording"), std::string::npos) << err;
+    std::string text = sim::PinText(pin);
+    EXPECT_FALSE(sim::ReadPin(TempFile("cut.pin", text.substr(0, text.size() - 20)), &got, &err));
+    EXPECT_FALSE(sim::ReadPin(TempFile("words.pin", text + "7 zz\n"), &got, &err));
+    EXPECT_NE(err.find(":5: not"), std::string::npos) << err;
 }
 
 } // namespace
