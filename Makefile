@@ -3,8 +3,8 @@
 #                writes out/replay.html
 #   make test    build everything and run every test (sim, sanitizers, .asi, Wine, fuzz)
 #   make test-e2e  the real .asi end to end under Wine, compared with the Linux build (part of make test)
-#   make asi     the product: build/win64/VantorexRDR_v1.36.asi
-#   make dist    the player package: dist/VantorexRDR_v1.36.zip
+#   make asi     the product: build/win64/VantorexRDR_vVERSION.asi (src/host/version.h)
+#   make dist    the player package: dist/VantorexRDR_vVERSION.zip
 #   make bench   frame cost per scenario against the native floor (optimised build)
 #   make fuzz SECS=N   every libFuzzer target, an equal share each of N s of processor time
 #   make soak FRAMES=N SEED=S   the chaos soak under the sanitizers
@@ -12,8 +12,10 @@
 #                the approved ones (scenarios/pins/, bench/digests.pin); make test compares
 
 JOBS ?= $(shell nproc)
-ASI := build/win64/VantorexRDR_v1.36.asi
-ZIP := dist/VantorexRDR_v1.36.zip
+# The version, from the one line that writes it.
+VERSION := $(shell sed -n 's/^\#define VX_VERSION "\(.*\)"/\1/p' src/host/version.h)
+ASI := build/win64/VantorexRDR_v$(VERSION).asi
+ZIP := dist/VantorexRDR_v$(VERSION).zip
 
 .PHONY: approve all bootstrap sim sim-asan asi demo test test-sim test-asan test-e2e test-fuzz fuzz soak dist bench clean
 

@@ -1,4 +1,4 @@
-// vantorex-host.exe: the real VantorexRDR_v1.36.asi, end to end, as a game would run it.
+// vantorex-host.exe: the real .asi, end to end, as a game would run it.
 //
 //   vantorex-host.exe SCENARIO RECORDING
 //
@@ -44,9 +44,10 @@
 #include "config/settings.h"
 #include "e2e/e2e.h"
 #include "host/platform.h"
+#include "host/version.h"
 #include "sim/scenario.h"
 
-static const char* const kAsiName = "VantorexRDR_v1.36.asi";
+static const char* const kAsiName = "VantorexRDR_v" VX_VERSION ".asi";
 static const char* const kHookName = "ScriptHookRDR2.dll";
 static const char* const kReportName = "VantorexRDR_diag.txt";
 static const unsigned kRegisterWaitMs = 10000;

@@ -23,6 +23,7 @@
 
 #include "config/settings.h"
 #include "host/frame.h"
+#include "host/version.h"
 #include "host/platform.h"
 #include "main/driver.h"
 #include "main/entry.h"
@@ -110,7 +111,8 @@ std::string MakeGameFolders(const char* name) {
         std::replace(p.begin(), p.end(), '/', '\\');
         return p;
     };
-    sim::SetWin32Paths(win(game) + "\\VantorexHost.exe", win(game) + "\\VantorexRDR_v1.36.asi", win(work));
+    sim::SetWin32Paths(win(game) + "\\VantorexHost.exe", win(game) + "\\VantorexRDR_v" VX_VERSION ".asi",
+                       win(work));
     return game + "/VantorexRDR.ini";
 }
 

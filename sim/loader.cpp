@@ -27,6 +27,7 @@
 #include "flight/flight.h"
 #include "host/frame.h"
 #include "host/hook.h"
+#include "host/version.h"
 #include "sim/natives.h"
 #include "sim/player.h"
 #include "sim/plugin.h"
@@ -224,7 +225,7 @@ bool Load(const Options& opt) {
         Fail("cannot enter the working directory");
         return false;
     }
-    SetWin32Paths(gPaths.exeWin, gPaths.gameWin + "\\VantorexRDR_v1.36.asi", gPaths.workWin);
+    SetWin32Paths(gPaths.exeWin, gPaths.gameWin + "\\VantorexRDR_v" VX_VERSION ".asi", gPaths.workWin);
 
     std::string so = CopyPlugin(gPaths.root);
     if (so.empty()) {

@@ -20,6 +20,7 @@
 #include "cases.h"
 #include "fixture.h"
 #include "flight/flight.h"
+#include "host/version.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
 #include "senses/lock.h"
@@ -33,7 +34,7 @@ namespace {
 // ---- Fixture -----------------------------------------------------------------------------------
 
 constexpr int kF5 = 116;
-constexpr const char* kTitle = "VANTOREX v1.36  //  STALWYRN";
+constexpr const char* kTitle = "VANTOREX v" VX_VERSION "  //  STALWYRN";
 
 // One line of the panel as drawn: its text, row (the title's is 0) and colour.
 struct Row {

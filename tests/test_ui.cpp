@@ -6,6 +6,7 @@
 #include "cases.h"
 #include "config/settings.h"
 #include "fixture.h"
+#include "host/version.h"
 #include "ui/sounds.h"
 
 namespace {
@@ -15,11 +16,11 @@ const int F5 = 116, F7 = 118;
 std::string Report(const std::string& iniLoaded, const std::string& iniPath, const std::string& lastRead,
                    int timer, const char* power) {
     const sim::Paths& d = sim::Dirs();
-    return "=== VANTOREX RDR v1.36 DIAGNOSTIC ===\n\n"
+    return "=== VANTOREX RDR v" VX_VERSION " DIAGNOSTIC ===\n\n"
            "GAME WORKING DIR : " +
            d.workWin + "\nASI PATH         : " + d.gameWin +
-           "\\VantorexRDR_v1.36.asi\nGAME FOLDER      : " + d.gameWin + "\nINI LOADED       : " + iniLoaded +
-           "\nINI PATH         : " + iniPath +
+           "\\VantorexRDR_v" VX_VERSION ".asi\nGAME FOLDER      : " + d.gameWin +
+           "\nINI LOADED       : " + iniLoaded + "\nINI PATH         : " + iniPath +
            "\nRELOAD ON SAVE   : ON  (looked at once a second)\n"
            "INI LAST READ    : " +
            lastRead +
@@ -113,7 +114,7 @@ TEST_F(UiTest, ReportFallsBackToTheWorkingDirectory) {
     Start(o);
     Run(1);
     std::string r = WorkDiag();
-    EXPECT_NE(r.find("=== VANTOREX RDR v1.36 DIAGNOSTIC ===\n"), std::string::npos);
+    EXPECT_NE(r.find("=== VANTOREX RDR v" VX_VERSION " DIAGNOSTIC ===\n"), std::string::npos);
     EXPECT_NE(r.find("INI LOADED       : NO  <-- running on built-in defaults!\n"), std::string::npos);
 }
 

@@ -35,6 +35,7 @@
 
 #include "config/inierrors.h"
 #include "config/keys.h"
+#include "host/version.h"
 
 // ---- Helpers -------------------------------------------------------------------------------
 
@@ -884,7 +885,7 @@ static void Comment(FILE* out, const std::string& text, const char* indent = "")
 }
 
 void WriteDefaultIni(FILE* out) {
-    fprintf(out, "; VantorexRDR.ini: the settings of VantorexRDR_v1.36.asi\n;\n");
+    fprintf(out, "; VantorexRDR.ini: the settings of VantorexRDR_v" VX_VERSION ".asi\n;\n");
     Comment(out, "Every setting below stands at its built-in default, so this file as it is changes nothing. "
                  "Change a value after its '='; delete a line to go back to the default. "
                  "\"vantorex-ini check VantorexRDR.ini\" shows how the plugin will read your changes.");
@@ -992,7 +993,7 @@ void WriteKeyList(FILE* out, const char* file) {
 
 static void Usage(FILE* out) {
     fprintf(out,
-            "vantorex-ini: explains VantorexRDR.ini the way VantorexRDR_v1.36.asi reads it.\n"
+            "vantorex-ini: explains VantorexRDR.ini the way VantorexRDR_v" VX_VERSION ".asi reads it.\n"
             "\n"
             "  vantorex-ini check FILE       every line the plugin reads differently from what it seems\n"
             "                                to mean; exit status 1 when it finds errors\n"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "config/settings.h"
+#include "host/version.h"
 #include "flight/flight.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
@@ -100,7 +101,7 @@ void DrawHud(int playerPed) {
     int health = invoke<int>(N_GET_HEALTH, playerPed);
 
     Cursor c;
-    c.Line("VANTOREX v1.36  //  STALWYRN", 235, 50, 40);
+    c.Line("VANTOREX v" VX_VERSION "  //  STALWYRN", 235, 50, 40);
     c.Line(ModeRow(), 255, 210, 60);
 
     int v = (Invincible || health >= 100) ? 100 : health;

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "host/frame.h"
+#include "host/version.h"
 #include "host/hook.h"
 #include "host/natives.h"
 #include "host/platform.h"
@@ -76,7 +77,7 @@ bool WriteDiag() {
     r.used = 0;
     r.text[0] = 0;
 
-    r.Line("=== VANTOREX RDR v1.36 DIAGNOSTIC ===" NL NL);
+    r.Line("=== VANTOREX RDR v" VX_VERSION " DIAGNOSTIC ===" NL NL);
     r.Line("GAME WORKING DIR : %s" NL, cwd);
     r.Line("ASI PATH         : %s" NL, asi);
     r.Line("GAME FOLDER      : %s" NL, gModDir);
