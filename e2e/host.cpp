@@ -491,7 +491,7 @@ static bool gPadOn = false; // the scenario's settings turn the pad on
 // PadEnabled as the plugin will read it from the settings file just written.
 static bool PadEnabledIn(const std::string& ini) {
     ResetSettings();
-    FILE* f = fopen(ini.c_str(), "r");
+    FILE* f = fopen(ini.c_str(), "rb"); // as the plugin reads it: bytes, through its own reader
     if (!f) return PadEnabled;
     LoadSettings(f);
     fclose(f);

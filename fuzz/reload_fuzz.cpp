@@ -99,8 +99,14 @@ void Fail(Run& r, const std::string& why) {
 // readings fail part way (where depends on how much the reader asks for at a time).
 enum class Readable { No, Yes, Maybe };
 
+// A file the plugin refuses and does not read (config/inifile.h): too big, or UTF-32.
+bool Refused(const std::string& bytes) {
+    return bytes.size() > kIniMaxBytes || bytes.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0 ||
+           bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
+}
+
 Readable CanRead(const Run& r) {
-    if (!r.file->there() || r.file->lock.on) return Readable::No;
+    if (!r.file->there() || r.file->lock.on || Refused(r.onDisk)) return Readable::No;
     return sim::W().fileReadFailsAfter < 0 ? Readable::Yes : Readable::Maybe;
 }
 

@@ -230,8 +230,9 @@ std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, Setti
                                                 : "touch");
     switch (e.file) {
     case ScenarioEvent::Write: {
+        const std::string bytes = SettingsFileBytes(e.text, e.encoding);
         FILE* f = fopen(path.c_str(), "wb");
-        bool ok = f && fwrite(e.text.data(), 1, e.text.size(), f) == e.text.size();
+        bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         if (f && fclose(f) != 0) ok = false;
         if (!ok || !SetWriteTime(path, now)) return at + "cannot write " + path;
         return "";
@@ -252,7 +253,10 @@ std::string ChangeSettingsFile(const Scenario& sc, const ScenarioEvent& e, Setti
 std::string SettingsFileLine(const ScenarioEvent& e) {
     switch (e.file) {
     case ScenarioEvent::Write:
-        return "settings file written, " + std::to_string(e.lines) + (e.lines == 1 ? " line" : " lines");
+        return "settings file written, " + std::to_string(e.lines) + (e.lines == 1 ? " line" : " lines") +
+               (e.encoding == ScenarioEvent::Utf16Le   ? " (UTF-16 LE)"
+                : e.encoding == ScenarioEvent::Utf16Be ? " (UTF-16 BE)"
+                                                       : "");
     case ScenarioEvent::Delete:
         return "settings file deleted";
     case ScenarioEvent::Lock:

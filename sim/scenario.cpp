@@ -34,7 +34,64 @@ std::string Scenario::IniText() const {
     std::string s;
     for (const std::string& l : ini)
         s += l + "\n";
-    return s;
+    return SettingsFileBytes(s, iniEncoding);
+}
+
+const char* IniCommand(ScenarioEvent::Encoding encoding) {
+    return encoding == ScenarioEvent::Utf16Le   ? "ini-utf16le"
+           : encoding == ScenarioEvent::Utf16Be ? "ini-utf16be"
+                                                : "ini";
+}
+
+// The character at s[*at] of UTF-8 text, moving *at past it; a byte that starts no sequence
+// (or an overlong, cut or surrogate one) is the character of its value.
+static unsigned NextChar(const std::string& s, size_t* at) {
+    const unsigned char c = (unsigned char)s[*at];
+    const int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    unsigned u = more == 1 ? c & 0x1Fu : more == 2 ? c & 0x0Fu : c & 0x07u;
+    size_t i = *at + 1;
+    for (int k = 0; k < more; ++k, ++i) {
+        if (i >= s.size() || ((unsigned char)s[i] & 0xC0) != 0x80) {
+            ++*at;
+            return c;
+        }
+        u = u << 6 | ((unsigned char)s[i] & 0x3Fu);
+    }
+    if (more == 0 || (more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) ||
+        (u >= 0xD800 && u <= 0xDFFF)) {
+        ++*at;
+        return c;
+    }
+    *at = i;
+    return u;
+}
+
+std::string SettingsFileBytes(const std::string& lines, ScenarioEvent::Encoding encoding) {
+    if (encoding == ScenarioEvent::Bytes) return lines;
+    const bool le = encoding == ScenarioEvent::Utf16Le;
+    std::string out;
+    auto unit = [&](unsigned u) {
+        const char hi = (char)(u >> 8), lo = (char)(u & 0xFF);
+        out += le ? lo : hi;
+        out += le ? hi : lo;
+    };
+    unit(0xFEFF);
+    for (size_t at = 0; at < lines.size();) {
+        if (lines[at] == '\n') {
+            unit('\r');
+            unit('\n');
+            ++at;
+            continue;
+        }
+        unsigned u = NextChar(lines, &at);
+        if (u >= 0x10000) {
+            unit(0xD800 + ((u - 0x10000) >> 10));
+            unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+        } else {
+            unit(u);
+        }
+    }
+    return out;
 }
 
 int ScenarioKey(const std::string& name) {
@@ -286,9 +343,17 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
         r.in >> first;
 
         // Setup lines.
-        if (first == "ini") {
+        if (first == "ini" || first == "ini-utf16le" || first == "ini-utf16be") {
+            const ScenarioEvent::Encoding enc = first == "ini"           ? ScenarioEvent::Bytes
+                                                : first == "ini-utf16le" ? ScenarioEvent::Utf16Le
+                                                                         : ScenarioEvent::Utf16Be;
             std::string rest = r.Rest();
-            if (rest.empty()) return r.Fail("a settings-file line after 'ini'", "");
+            if (rest.empty()) return r.Fail("a settings-file line after '" + first + "'", "");
+            if (!out->ini.empty() && enc != out->iniEncoding)
+                return r.Fail(std::string("'") + IniCommand(out->iniEncoding) +
+                                  "' as the setup's other settings-file lines (one file, one encoding)",
+                              first);
+            out->iniEncoding = enc;
             out->ini.push_back(rest);
             continue;
         }
@@ -549,20 +614,29 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             } else {
                 return r.Fail("press, release, tap, stick, trigger or connected after 'pad'", sub);
             }
-        } else if (cmd == "ini") {
+        } else if (cmd == "ini" || cmd == "ini-utf16le" || cmd == "ini-utf16be") {
             // The `ini` lines of one time are the whole new file, in their order.
+            const ScenarioEvent::Encoding enc = cmd == "ini"           ? ScenarioEvent::Bytes
+                                                : cmd == "ini-utf16le" ? ScenarioEvent::Utf16Le
+                                                                       : ScenarioEvent::Utf16Be;
             std::string rest = r.Rest();
-            if (rest.empty()) return r.Fail("a settings-file line after 'ini'", "");
+            if (rest.empty()) return r.Fail("a settings-file line after '" + cmd + "'", "");
             ScenarioEvent* last = nullptr;
             for (ScenarioEvent& x : out->events)
                 if (x.kind == ScenarioEvent::SettingsFile && x.t == t) last = &x;
             if (last && last->file == ScenarioEvent::Write) {
+                if (last->encoding != enc)
+                    return r.Fail(
+                        std::string("'") + IniCommand(last->encoding) +
+                            "' as the other settings-file lines of this time (one file, one encoding)",
+                        cmd);
                 last->text += rest + "\n";
                 ++last->lines;
                 continue;
             }
             e.kind = ScenarioEvent::SettingsFile;
             e.file = ScenarioEvent::Write;
+            e.encoding = enc;
             e.text = rest + "\n";
             e.lines = 1;
         } else if (cmd == "settings") {
@@ -669,7 +743,7 @@ std::string ScenarioText(const Scenario& sc) {
     std::string out;
     auto line = [&](const std::string& l) { out += l + "\n"; };
     for (const std::string& l : sc.ini)
-        line("ini " + l);
+        line(std::string(IniCommand(sc.iniEncoding)) + " " + l);
     line("frametime " + Num(sc.frameTime));
     if (sc.duration >= 0) line("duration " + Time(sc.duration));
     line("player " + Vec(sc.player));
@@ -770,7 +844,7 @@ std::string ScenarioText(const Scenario& sc) {
                 size_t from = 0;
                 for (size_t nl; (nl = e.text.find('\n', from)) != std::string::npos; from = nl + 1) {
                     if (from) out += l + "\n";
-                    l = Time(e.t) + " ini " + e.text.substr(from, nl - from);
+                    l = Time(e.t) + " " + IniCommand(e.encoding) + " " + e.text.substr(from, nl - from);
                 }
             } else {
                 l += e.file == ScenarioEvent::Delete   ? "settings delete"

@@ -44,24 +44,28 @@ struct ScenarioEvent {
     };
     // What a SettingsFile line does to the settings file beside the host executable.
     enum FileAction { Write, Delete, Lock, Unlock, Touch };
+    // How a written file's lines are saved: as they are (`ini`), or as UTF-16 with a byte order
+    // mark and CR LF line ends, as Notepad saves "Unicode" (`ini-utf16le`, `ini-utf16be`).
+    enum Encoding { Bytes, Utf16Le, Utf16Be };
     double t = 0; // seconds from the start
     Kind kind = Note;
-    FileAction file = Write; // SettingsFile
-    int key = 0;             // Press, Release: virtual-key code; PadButton: XInput button bit;
-                             // PadStick, PadTrigger: 0 left, 1 right
-    float a = 0, b = 0;      // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures/NoPlayer/
-                             // PedCount: 1 on, 0 off
-    ScenarioVec pos;         // Place: where the player is put; Spawn/Reuse: where the entity is
-    std::string text;        // Snapshot: file name; Note: caption; Press/Release: the key as written;
-                             // the pad's lines: the line after "pad", for the timeline;
-                             // SettingsFile Write: the file's new bytes, one line per `ini` line
-    int lines = 0;           // SettingsFile Write: how many lines
-    int n = 0;               // Vanish/Kill/Reuse: the handle; PedCount: the count; Anims/Particles: frames
-                             // (-1 never)
-    uint32_t seed = 0;       // Hostile: the seed, 0 for off
-    bool wagon = false;      // Spawn/Reuse: a wagon rather than a ped
-    int health = 200;        // Spawn/Reuse: a ped's health
-    int line = 0;            // line in the file
+    FileAction file = Write;   // SettingsFile
+    Encoding encoding = Bytes; // SettingsFile Write
+    int key = 0;               // Press, Release: virtual-key code; PadButton: XInput button bit;
+                               // PadStick, PadTrigger: 0 left, 1 right
+    float a = 0, b = 0;        // Camera: pitch, heading; FrameTime: seconds; Vehicle/Mount/Textures/NoPlayer/
+                               // PedCount: 1 on, 0 off
+    ScenarioVec pos;           // Place: where the player is put; Spawn/Reuse: where the entity is
+    std::string text;          // Snapshot: file name; Note: caption; Press/Release: the key as written;
+                               // the pad's lines: the line after "pad", for the timeline;
+                               // SettingsFile Write: the file's new bytes, one line per `ini` line
+    int lines = 0;             // SettingsFile Write: how many lines
+    int n = 0;                 // Vanish/Kill/Reuse: the handle; PedCount: the count; Anims/Particles: frames
+                               // (-1 never)
+    uint32_t seed = 0;         // Hostile: the seed, 0 for off
+    bool wagon = false;        // Spawn/Reuse: a wagon rather than a ped
+    int health = 200;          // Spawn/Reuse: a ped's health
+    int line = 0;              // line in the file
 };
 
 struct ScenarioEntity {
@@ -76,7 +80,8 @@ struct ScenarioBox {
 
 struct Scenario {
     std::string path;
-    std::vector<std::string> ini; // settings-file lines
+    std::vector<std::string> ini;                               // settings-file lines
+    ScenarioEvent::Encoding iniEncoding = ScenarioEvent::Bytes; // how they are saved
     float frameTime = 0.016f;
     double duration = -1; // < 0: one second after the last event
     ScenarioVec player;
@@ -92,7 +97,7 @@ struct Scenario {
     std::vector<ScenarioEvent> events; // sorted by time, file order kept for equal times
 
     double Duration() const;
-    std::string IniText() const;
+    std::string IniText() const; // the settings file's bytes, saved as iniEncoding says
 };
 
 // Limits of a scenario's times: every time, duration and hold ends by kScenarioMaxSeconds, so
@@ -101,6 +106,14 @@ struct Scenario {
 constexpr double kScenarioMaxSeconds = 3600;
 constexpr float kScenarioMinFrameTime = 0.0005f;
 constexpr float kScenarioMaxFrameTime = 0.5f;
+
+// A settings file's bytes: lines, each ending in "\n", saved as encoding says. For UTF-16 the
+// lines are read as UTF-8 (a byte that is not is taken as the character of its value) and
+// written with a byte order mark and CR LF line ends.
+std::string SettingsFileBytes(const std::string& lines, ScenarioEvent::Encoding encoding);
+
+// The command of settings-file lines saved so ("ini", "ini-utf16le", "ini-utf16be").
+const char* IniCommand(ScenarioEvent::Encoding encoding);
 
 // A scenario time as written ("2.5"): finite, from 0 to kScenarioMaxSeconds.
 bool ScenarioTime(const std::string& word, double* t);

@@ -279,6 +279,17 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
     return TRUE;
 }
 
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
+    struct stat st;
+    if (fstat(Fd(file), &st) != 0) {
+        tLastError = ERROR_ACCESS_DENIED;
+        return INVALID_FILE_SIZE;
+    }
+    tLastError = NO_ERROR;
+    if (sizeHigh) *sizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
+    return (DWORD)((uint64_t)st.st_size & 0xFFFFFFFFu);
+}
+
 BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS, void* info) {
     HostScope hs;
     ++W().fileLooks;

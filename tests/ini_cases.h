@@ -15,6 +15,17 @@ inline std::string Rep(char c, int n) {
     return std::string((size_t)n, c);
 }
 
+// Text saved as UTF-16 with its byte order mark, little- or big-endian.
+inline std::string Utf16(const std::u16string& text, bool littleEndian) {
+    std::string out;
+    for (char16_t u : u"\uFEFF" + text) {
+        const char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    }
+    return out;
+}
+
 struct Want {
     int line;
     Severity severity;
@@ -40,7 +51,18 @@ inline std::vector<CheckCase> CheckCases() {
         {"unknown key", "Frobnicate=1\n", {{1, E, "unknown key \"Frobnicate\": the line is ignored"}}},
         {"byte-order mark", "\xEF\xBB\xBFThrustSpeed=40\n", {{1, E, "byte-order mark"}}},
         {"byte-order mark before a comment", "\xEF\xBB\xBF; settings\nThrustSpeed=40\n", {}},
-        {"UTF-16", std::string("\xFF\xFE;\0 \0x\0\n\0", 10) + "HeatRange=1\n", {{1, E, "UTF-16"}}},
+        // UTF-16 ("Unicode" in Notepad) is read as text; UTF-32 is refused.
+        {"UTF-16 little-endian", Utf16(u"; mine\r\nHeatRange=60\r\nKeyGrab=H\r\n", true), {}},
+        {"UTF-16 big-endian", Utf16(u"HeatRange=60\r\nClapAnim=caf\u00e9\r\n", false), {}},
+        {"UTF-16 character without an 8-bit form",
+         Utf16(u"ClapAnim=\u0416ump\r\n", true),
+         {{1, W,
+           "ClapAnim: the file is UTF-16, and 1 character of this line has no 8-bit form: the plugin "
+           "reads it as '?'"}}},
+        {"UTF-16 mistakes are found as in any file",
+         Utf16(u"HeatRange=far\r\n", true),
+         {{1, E, "HeatRange: \"far\" is not a number and reads as 0"}}},
+        {"UTF-32", std::string("\xFF\xFE\0\0H\0\0\0", 8), {{0, E, "the file is saved as UTF-32"}}},
         // Numbers and switches.
         {"word for a switch",
          "Invincible=true\n",
@@ -167,7 +189,12 @@ inline std::vector<CheckCase> CheckCases() {
            "pad "
            "button: PAD_A, PAD_B,"}}},
         {"a misspelt pad button", "PadEnabled=1\nPadGrab=PAD_XX\n", {{2, E, "did you mean PAD_X?"}}},
-        {"a pad button in a key setting", "KeyXray=PAD_BACK\nPadXray=PAD_BACK\n", {}},
+        {"a pad button in a key setting", "PadEnabled=1\nKeyXray=PAD_BACK\nPadXray=PAD_BACK\n", {}},
+        {"a pad button in a key setting with the pad off",
+         "KeyGrab=PAD_X\n",
+         {{1, W,
+           "KeyGrab is on PAD_X, a button of the game controller, but PadEnabled is 0: the plugin does not "
+           "read the controller, so the action cannot be used; write PadEnabled=1 or a keyboard key"}}},
         {"two pad bindings on one button",
          "PadEnabled=1\nPadGrab=PAD_Y\n",
          {{2, E, "PadThunderclap and PadGrab are both on PAD_Y"}}},

@@ -233,7 +233,7 @@ TEST_P(CheckTest, LinesNotUnderstoodAreTheErrorLinesAndThePluginCountsTheSame) {
         bool clash = w.text.find("are both on") != std::string::npos ||
                      w.text.find("which is fixed to") != std::string::npos ||
                      w.text.find("the pad modifier") != std::string::npos;
-        if (w.severity == E && !clash) lines.insert(w.line);
+        if (w.severity == E && !clash && w.line > 0) lines.insert(w.line); // line 0: the file as a whole
     }
     EXPECT_EQ(r.linesNotUnderstood, (int)lines.size());
 
@@ -254,6 +254,22 @@ INSTANTIATE_TEST_SUITE_P(Lines, CheckTest, ::testing::ValuesIn(CheckCases()),
                                  n += isalnum((unsigned char)ch) ? ch : '_';
                              return n;
                          });
+
+// The plugin refuses a file of more than 1 MB; the checker reads it still, and warns.
+TEST(CheckIni, WarnsThatThePluginRefusesAFileOfMoreThanOneMegabyte) {
+    const std::string line = "HeatRange=60\n";
+    IniReport one = Check(std::string(kIniMaxBytes - line.size(), '\n') + line);
+    EXPECT_TRUE(one.findings.empty()) << one.findings[0].text;
+    IniReport big = Check(std::string(kIniMaxBytes + 1 - line.size(), '\n') + line);
+    ASSERT_EQ(big.findings.size(), 1u);
+    EXPECT_EQ(big.findings[0].line, 0);
+    EXPECT_EQ(big.findings[0].severity, Severity::Warning);
+    EXPECT_EQ(big.findings[0].text,
+              "the file has 1048577 bytes, more than 1 MB (1048576): the plugin refuses to "
+              "read it and keeps the values it has (its built-in defaults at start-up); "
+              "make it smaller");
+    EXPECT_FLOAT_EQ(HeatRange, 60.0f) << "the checker reads it";
+}
 
 TEST(CheckIni, LeavesThePluginsReadingInTheSettings) {
     const std::string ini = "HeatRange=45m\nInvincible=true\nKeySuit=F6\nKeySuit=SHIFT\nClapAnim=two words\n"

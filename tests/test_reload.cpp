@@ -6,6 +6,9 @@
 //   Helpers
 //   Looking and reading
 //   Messages
+//   Files saved otherwise: UTF-16, UTF-32, too big
+//   Where the messages are seen
+//   What a reading says, and which message comes first
 //   What a reading changes
 //   Under way across a reading
 //   Allocation
@@ -21,6 +24,8 @@
 
 #include "cases.h"
 #include "config/settings.h"
+#include "sim/player.h"
+#include "sim/scenario.h"
 #include "flight/internal.h"
 #include "heat/heatvision.h"
 #include "host/frame.h"
@@ -39,6 +44,8 @@ namespace {
 const char* const kReloaded = "SETTINGS RELOADED";
 const char* const kMissing = "SETTINGS FILE MISSING - KEEPING CURRENT VALUES";
 const char* const kLocked = "SETTINGS FILE LOCKED OR UNREADABLE - KEEPING CURRENT VALUES";
+const char* const kTooBig = "SETTINGS FILE OVER 1 MB, NOT READ - KEEPING CURRENT VALUES";
+const char* const kUtf32 = "SETTINGS FILE IS UTF-32, NOT READ - KEEPING CURRENT VALUES";
 constexpr int kF8 = 119, kF10 = 121, kQ = 81, kE = 69, kV = 86, kH = 72, kRmb = 2, kSpace = 32, kClap = 70;
 
 class ReloadTest : public StrengthFixture {
@@ -88,6 +95,9 @@ class ReloadTest : public StrengthFixture {
         if (frames) *frames = n;
         return out;
     }
+
+    // The 16 ms frames a message of ms milliseconds is drawn in.
+    static int Frames(int ms) { return (ms + 15) / 16; }
 
     // Every text drawn on the message line in the whole run.
     static std::set<std::string> MessageTexts() {
@@ -312,6 +322,272 @@ TEST_F(ReloadTest, TheReportSaysWhetherReloadingIsOnAndWhenTheFileWasLastRead) {
     r = sim::ReadFile(sim::Dirs().game + "/VantorexRDR_diag.txt");
     EXPECT_NE(r.find("RELOAD ON SAVE   : OFF\nINI LAST READ    : at start-up\n"), std::string::npos) << r;
 }
+
+// ---- Files saved otherwise: UTF-16, UTF-32, too big ---------------------------------------------
+
+// Text saved as UTF-16 with its byte order mark (as Notepad saves "Unicode").
+std::string Utf16(const std::u16string& text, bool littleEndian) {
+    std::string out;
+    for (char16_t u : u"\uFEFF" + text) {
+        const char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    }
+    return out;
+}
+
+struct Utf16Case {
+    const char* what;
+    std::string bytes; // KeyGrab=H, ThrustSpeed=60, ClapAnim="caf\xE9?x" saved so
+};
+VX_CASE_PRINTER(Utf16Case)
+
+const std::u16string kUtf16Text =
+    u"; mine\r\nKeyGrab=H\r\nThrustSpeed=60\r\nClapAnim=caf\u00e9\U0001F600x\r\n";
+
+class Utf16File : public ReloadTest, public ::testing::WithParamInterface<Utf16Case> {
+  public:
+    static void ExpectRead() {
+        EXPECT_EQ(PG(KEY_GRAB), kH);
+        EXPECT_FLOAT_EQ(PG(ThrustSpeed), 60.0f);
+        EXPECT_STREQ(PG(ClapAnim), "caf\xE9?x") << "Latin-1 as its byte, any other character as '?'";
+        EXPECT_EQ(PG(PadEnabled), false);
+    }
+};
+
+// Mid-game: every value read, no line counted as not understood.
+TEST_P(Utf16File, IsReadAsTextWhenSaved) {
+    Start("KeyGrab=J\nThrustSpeed=40\n", false);
+    Save(GetParam().bytes);
+    int f = RunUntilRead();
+    ASSERT_GE(f, 0);
+    ExpectRead();
+    Run(300);
+    EXPECT_EQ(MessageTexts(), std::set<std::string>{kReloaded});
+    EXPECT_EQ(Showings(kReloaded), std::vector<int>{f});
+}
+
+TEST_P(Utf16File, IsReadAsTextAtStartUp) {
+    BootWith(GetParam().bytes, AllWaves());
+    ExpectRead();
+    EXPECT_TRUE(PG(gIniLoaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, Utf16File,
+    ::testing::Values(Utf16Case{"little-endian", Utf16(kUtf16Text, true)},
+                      Utf16Case{"big-endian", Utf16(kUtf16Text, false)},
+                      // An odd last byte is a character of its own: here the last line feed.
+                      Utf16Case{"little-endian with an odd last byte",
+                                Utf16(kUtf16Text.substr(0, kUtf16Text.size() - 1), true) + "\n"}),
+    VX_CASE_NAMES);
+
+// The scenario of a player who saves the file from Notepad as "Unicode" mid-game, in the raw
+// bytes a scenario's `ini` line carries: KeyGrab=H stays, so H grabs and G does not.
+TEST_F(ReloadTest, AScenarioSavingAUtf16FileKeepsTheGrabOnItsKey) {
+    sim::Scenario sc;
+    std::string err;
+    const std::string text = std::string("ini KeyGrab=H\nplayer 0 0 0\nped 0 2.5 0 100000\nduration 5\n"
+                                         "0.0 camera 0 0\n0.2 tap F5\n1.0 ini \xff\xfe") +
+                             std::string("K\0e\0y\0G\0r\0a\0b\0=\0H\0\r\0", 20) + "\n4.0 tap H\n4.5 tap G\n";
+    ASSERT_TRUE(sim::ParseScenarioText("utf16.scn", text, &sc, &err)) << err;
+    Boot(sim::ScenarioOptions(sc));
+    sim::SetUpWorld(sc);
+    sim::PlayHost host;
+    sim::WatchLoadedRun(&host);
+    sim::PlayResult r = sim::PlayScenario(sc, host);
+    ASSERT_TRUE(r.ok) << r.failure;
+    const int t0 = TimeOf(0);
+    int attached = -1;
+    for (const sim::FrameRec& f : sim::Rec().frames)
+        if (attached < 0 && !On(N_ATTACH, 2, f.index).empty()) attached = f.now - t0;
+    EXPECT_GE(attached, 4000);
+    EXPECT_LT(attached, 4500) << "H grabs; G, the default, is no grab key";
+    EXPECT_EQ(MessageTexts(), std::set<std::string>{kReloaded});
+}
+
+struct RefusedCase {
+    const char* what;
+    std::string bytes;
+    const char* said;
+};
+VX_CASE_PRINTER(RefusedCase)
+
+const std::string kBigFile = "ThrustSpeed=70\n" + std::string(kIniMaxBytes, ';') + "\n";
+
+class Refused : public ReloadTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Every value stays, the message says why, once, and the version is not read again until the
+// file is saved anew.
+TEST_P(Refused, AFileThePluginCannotTakeKeepsEveryValueAndSaysWhy) {
+    Start("ThrustSpeed=60\nKeyGrab=H\n", false);
+    Save(GetParam().bytes);
+    Run(625);
+    int frames = 0;
+    EXPECT_EQ(Showings(GetParam().said, &frames).size(), 1u);
+    EXPECT_EQ(frames, Frames(4000));
+    EXPECT_FLOAT_EQ(PG(ThrustSpeed), 60.0f);
+    EXPECT_EQ(PG(KEY_GRAB), kH);
+    EXPECT_FALSE(PG(gIniReread));
+    EXPECT_EQ(MessageTexts(), std::set<std::string>{GetParam().said});
+    Save("ThrustSpeed=80\n");
+    ASSERT_GE(RunUntilRead(), 0);
+    EXPECT_FLOAT_EQ(PG(ThrustSpeed), 80.0f);
+}
+
+// At start-up: the built-in defaults, the report says why, and the message line at the first
+// power-on.
+TEST_P(Refused, AFileThePluginCannotTakeAtStartUpGivesTheDefaultsAndSaysWhy) {
+    BootWith(GetParam().bytes, AllWaves());
+    EXPECT_FLOAT_EQ(PG(ThrustSpeed), 38.0f) << "its default";
+    EXPECT_FALSE(PG(gIniLoaded));
+    Run(100);
+    EXPECT_TRUE(MessageTexts().empty());
+    Tap(kF5);
+    EXPECT_TRUE(Drawn(GetParam().said, LastFrame()));
+    Tap(118); // F7
+    const std::string report = sim::ReadFile(sim::Dirs().game + "/VantorexRDR_diag.txt");
+    const bool big = GetParam().bytes.size() > kIniMaxBytes;
+    EXPECT_NE(report.find(big ? "INI LOADED       : NO  <-- over 1 MB, not read: built-in defaults!\n"
+                              : "INI LOADED       : NO  <-- UTF-32, not read: built-in defaults!\n"),
+              std::string::npos)
+        << report;
+    Run(300);
+    EXPECT_FALSE(PG(gIniReread)) << "the version refused at start-up is not read again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refused,
+    ::testing::Values(RefusedCase{"more than 1 MB", kBigFile, kTooBig},
+                      RefusedCase{"UTF-32 little-endian", std::string("\xFF\xFE\0\0T\0\0\0", 8), kUtf32},
+                      RefusedCase{"UTF-32 big-endian", std::string("\0\0\xFE\xFF\0\0\0T", 8), kUtf32}),
+    VX_CASE_NAMES);
+
+// Exactly 1 MB is read.
+TEST_F(ReloadTest, AFileOfOneMegabyteIsRead) {
+    Start("", false);
+    const std::string one = "ThrustSpeed=70\n" + std::string(kIniMaxBytes - 16, ';') + "\n";
+    ASSERT_EQ(one.size(), kIniMaxBytes);
+    Save(one);
+    ASSERT_GE(RunUntilRead(), 0);
+    EXPECT_FLOAT_EQ(PG(ThrustSpeed), 70.0f);
+}
+
+// ---- Where the messages are seen ---------------------------------------------------------------
+
+// On a mount and in a vehicle the reading's messages are drawn where they are on foot; read
+// while the powers are off, they wait for the next power-on, and a once-only message is not
+// used up unseen.
+TEST_F(ReloadTest, MessagesAreSeenOnAMountInAVehicleAndAtTheNextPowerOn) {
+    Start("ThrustSpeed=38\n", false);
+    sim::W().onMount = true;
+    Save("ThrustSped=60\n");
+    int f = RunUntilRead();
+    ASSERT_GE(f, 0);
+    Run(300);
+    int frames = 0;
+    const std::string bad = "SETTINGS RELOADED: 1 LINES NOT UNDERSTOOD - RUN vantorex-ini check";
+    EXPECT_EQ(Showings(bad, &frames), std::vector<int>{f});
+    EXPECT_EQ(frames, Frames(4000));
+    ExpectMessageLine(Drawn(bad, f));
+
+    sim::W().onMount = false;
+    sim::W().inVehicle = true;
+    remove(IniPath().c_str());
+    Run(400);
+    EXPECT_EQ(Showings(kMissing, &frames).size(), 1u);
+    EXPECT_EQ(frames, Frames(3000));
+
+    // Powers off: nothing drawn; the file back and read, then missing again.
+    sim::W().inVehicle = false;
+    Tap(kF5);
+    ASSERT_FALSE(PG(gSuper));
+    Save("ThrustSpeed=50\n");
+    ASSERT_GE(RunUntilRead(), 0);
+    remove(IniPath().c_str());
+    Run(400);
+    EXPECT_EQ(Showings(kMissing).size(), 1u) << "not drawn while the powers are off";
+    const int on = Tap(kF5);
+    Run(300);
+    const std::vector<int> shown = Showings(kMissing, &frames);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], on) << "said at the next power-on";
+    EXPECT_EQ(frames, 2 * Frames(3000)) << "in full, once";
+}
+
+// A message of another section is not drawn on a mount: only the reading's.
+TEST_F(ReloadTest, OnAMountOnlyTheReadingsMessagesAreDrawn) {
+    Start("", false);
+    Tap(kF10);
+    ASSERT_EQ(MessageTexts().size(), 1u) << "the eye axis message, on foot";
+    sim::W().onMount = true;
+    const int mounted = LastFrame() + 1;
+    Run(10);
+    for (int i = mounted; i <= LastFrame(); ++i)
+        for (const sim::TextItem& t : sim::Rec().frames[(size_t)i].texts)
+            EXPECT_FALSE(std::fabs(t.x - 0.42f) < 1e-4f && std::fabs(t.y - 0.46f) < 1e-4f) << t.text;
+}
+
+// ---- What a reading says, and which message comes first ----------------------------------------
+
+struct SaidCase {
+    const char* what;
+    const char* atStart; // the settings file at start-up
+    const char* saved;   // the file saved
+    bool padLibrary;     // an XInput library loads
+    int delay;           // frames from the reading to the message: the pad's library is known
+                         // once the pad has been read, in the next frame
+    const char* said;
+    int ms; // how long it shows
+};
+VX_CASE_PRINTER(SaidCase)
+
+class Said : public ReloadTest, public ::testing::WithParamInterface<SaidCase> {};
+
+TEST_P(Said, AReadingSaysWhatTheSavedFileLeavesUnusable) {
+    const SaidCase& c = GetParam();
+    Start(c.atStart, false);
+    sim::W().xinput14 = sim::W().xinput910 = c.padLibrary;
+    Save(c.saved);
+    int f = RunUntilRead();
+    ASSERT_GE(f, 0);
+    Run(400);
+    int frames = 0;
+    EXPECT_EQ(Showings(c.said, &frames), std::vector<int>{f + c.delay});
+    EXPECT_EQ(frames, Frames(c.ms));
+    EXPECT_EQ(MessageTexts(), std::set<std::string>{c.said});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Said,
+    ::testing::Values(
+        SaidCase{"two actions on one key", "", "KeyGrab=E\n", true, 0,
+                 "SETTINGS RELOADED - KEY E: HEAT VISION AND GRAB", 4000},
+        SaidCase{"a key on the pad modifier", "PadEnabled=1\n", "PadEnabled=1\nKeyXray=PAD_LB\n", true, 0,
+                 "SETTINGS RELOADED - KEY PAD_LB: XRAY AND PAD MODIFIER", 4000},
+        SaidCase{"two pad bindings on one button", "PadEnabled=1\n", "PadEnabled=1\nPadGrab=PAD_Y\n", true, 0,
+                 "SETTINGS RELOADED - KEY PAD_Y: THUNDERCLAP AND GRAB", 4000},
+        SaidCase{"an action on a pad button with the pad off", "", "KeyGrab=PAD_X\n", true, 0,
+                 "SETTINGS RELOADED - GRAB ON PAD_X, BUT THE PAD IS OFF", 4000},
+        SaidCase{"the pad turned on without a controller library", "", "PadEnabled=1\n", false, 1,
+                 "SETTINGS RELOADED - NO CONTROLLER LIBRARY", 4000},
+        SaidCase{"the pad turned on with a controller library", "", "PadEnabled=1\n", true, 1, kReloaded,
+                 2000},
+        SaidCase{"reloading turned off", "", "ReloadOnSave=0\n", true, 0,
+                 "SETTINGS RELOADED - RELOAD ON SAVE NOW OFF UNTIL RESTART", 4000},
+        // Several at once: what the player must mend first.
+        SaidCase{"lines not understood before a shared key", "", "KeyGrab=E\nHeatRange=far\n", true, 0,
+                 "SETTINGS RELOADED: 1 LINES NOT UNDERSTOOD - RUN vantorex-ini check", 4000},
+        SaidCase{"a shared key before a pad button with the pad off", "", "KeyGrab=PAD_X\nKeyXray=E\n", true,
+                 0, "SETTINGS RELOADED - KEY E: HEAT VISION AND XRAY", 4000},
+        SaidCase{"a pad button with the pad off before reloading turned off", "",
+                 "KeyGrab=PAD_X\nReloadOnSave=0\n", true, 0,
+                 "SETTINGS RELOADED - GRAB ON PAD_X, BUT THE PAD IS OFF", 4000},
+        SaidCase{"no controller library before reloading turned off", "", "PadEnabled=1\nReloadOnSave=0\n",
+                 false, 1, "SETTINGS RELOADED - NO CONTROLLER LIBRARY", 4000},
+        SaidCase{"a shared key before no controller library", "", "PadEnabled=1\nKeyGrab=E\n", false, 1,
+                 "SETTINGS RELOADED - KEY E: HEAT VISION AND GRAB", 4000}),
+    VX_CASE_NAMES);
 
 // ---- What a reading changes --------------------------------------------------------------------
 
@@ -631,6 +907,25 @@ TEST_F(ReloadTest, FramesThatLookAtAndReadTheFileAllocateNothing) {
     EXPECT_FLOAT_EQ(PG(ThrustSpeed), 72.0f);
     EXPECT_EQ(Showings(kMissing).size(), 1u);
     EXPECT_EQ(Showings(kLocked).size(), 1u);
+    EXPECT_EQ(sim::PluginAllocs(), 0);
+    sim::CountPluginAllocs(false);
+}
+
+// A UTF-16 file read, a shared key named, a file refused for its size, a UTF-32 one.
+TEST_F(ReloadTest, FramesThatReadOrRefuseFilesSavedOtherwiseAllocateNothing) {
+    if (!gAllocHookInstalled) GTEST_SKIP() << "heap counting is off in sanitizer builds";
+    Start("", false);
+    Run(70);
+    sim::CountPluginAllocs(true);
+    Save(Utf16(kUtf16Text + u"KeyXray=E\r\n" + std::u16string(6000, u';'), false));
+    ASSERT_GE(RunUntilRead(), 0);
+    EXPECT_EQ(PG(KEY_GRAB), kH);
+    Save(kBigFile);
+    Run(200);
+    Save(std::string("\xFF\xFE\0\0", 4));
+    Run(200);
+    EXPECT_EQ(Showings(kTooBig).size(), 1u);
+    EXPECT_EQ(Showings(kUtf32).size(), 1u);
     EXPECT_EQ(sim::PluginAllocs(), 0);
     sim::CountPluginAllocs(false);
 }

@@ -736,6 +736,43 @@ TEST_F(PluginTest, TheGamesOwnDoingsReachTheWorldFromTheirFrameOn) {
 
 // ---- The settings file ----------------------------------------------------------------------------
 
+// `ini-utf16le` and `ini-utf16be` save their lines as Notepad saves "Unicode": a byte order
+// mark, the text as UTF-16 (from the scenario's UTF-8), CR LF line ends; at setup and timed.
+TEST(ScenarioFile, Utf16SettingsLinesAreSavedAsUtf16WithAByteOrderMark) {
+    sim::Scenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::ParseScenarioText("t.scn",
+                                       "ini-utf16be K=\xC3\xA9\n"
+                                       "1 ini-utf16le A=1\n"
+                                       "1 ini-utf16le B=\xF0\x9F\x98\x80\xFF\n",
+                                       &sc, &err))
+        << err;
+    EXPECT_EQ(sc.IniText(), std::string("\xFE\xFF\0K\0=\0\xE9\0\r\0\n", 12));
+    ASSERT_EQ(sc.events.size(), 1u);
+    EXPECT_EQ(sc.events[0].lines, 2);
+    EXPECT_EQ(sim::SettingsFileLine(sc.events[0]), "settings file written, 2 lines (UTF-16 LE)");
+    EXPECT_EQ(sim::SettingsFileBytes(sc.events[0].text, sc.events[0].encoding),
+              std::string("\xFF\xFE"
+                          "A\0=\0"
+                          "1\0\r\0\n\0"
+                          "B\0=\0\x3D\xD8\x00\xDE\xFF\0\r\0\n\0",
+                          26))
+        << "a pair of surrogates for U+1F600; a byte that is no UTF-8 is its own character";
+    const std::string written = sim::ScenarioText(sc);
+    sim::Scenario back;
+    ASSERT_TRUE(sim::ParseScenarioText("b.scn", written, &back, &err)) << err << "\n" << written;
+    EXPECT_EQ(sim::ScenarioText(back), written);
+    EXPECT_EQ(back.IniText(), sc.IniText());
+
+    // One file, one encoding.
+    for (const char* bad : {"ini A=1\nini-utf16le B=1\n", "1 ini A=1\n1 ini-utf16be B=1\n",
+                            "1 ini-utf16le A=1\n1 ini-utf16be B=1\n"}) {
+        sim::Scenario x;
+        EXPECT_FALSE(sim::ParseScenarioText("bad.scn", bad, &x, &err)) << bad;
+        EXPECT_NE(err.find("one encoding"), std::string::npos) << err;
+    }
+}
+
 // The `ini` lines of one time are one save of the whole file, made before that time's frame
 // with a last-write time from the game clock; the `settings` lines delete, lock and touch it.
 TEST_F(PluginTest, SettingsFileLinesChangeTheFileBetweenFrames) {

@@ -29,9 +29,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#else
-#include <sys/stat.h>
 #endif
+#include <sys/stat.h>
 
 #include "config/inierrors.h"
 #include "config/keys.h"
@@ -314,7 +313,6 @@ void Count(int& n) {
 
 struct Checker {
     IniReport* r = nullptr;
-    IniErrorState state;                  // the file has turned out to be UTF-16
     unsigned errors = 0;                  // the errors of the line being read (IniLineErrors)
     int line = 0;                         // the line being read
     bool lineEnded = true;                // it ended in a line feed
@@ -642,14 +640,8 @@ void OnLine(const IniLine& L, void* ctx) {
     // Shown up to the line end or a NUL: the text the plugin parses.
     c.shown = Visible(L.text, WithoutLineEnd(L.text).size());
     // Which findings are errors: the rule the plugin counts by too.
-    c.errors = IniLineErrors(L, &c.state);
+    c.errors = IniLineErrors(L);
     const unsigned char* u = (const unsigned char*)L.text;
-    if (c.errors & kIniUtf16)
-        c.Add(
-            1, Severity::Error,
-            "the file is saved as UTF-16 (\"Unicode\"): the plugin reads no setting from it; save it as ANSI "
-            "or as UTF-8");
-    if (c.state.utf16) return;
     if (c.errors & kIniLoneCr) {
         CheckLoneCr(c, L, source);
         return;
@@ -728,6 +720,12 @@ void OnLine(const IniLine& L, void* ctx) {
         c.Add(n, Severity::Warning,
               Fmt("%s: the value ends at the first space: it reads %s and ignores %s", s.key,
                   Quote(L.value).c_str(), Quote(rest, 40).c_str()));
+    if (L.replaced > 0)
+        c.Add(
+            n, Severity::Warning,
+            Fmt("%s: the file is UTF-16, and %d %s of this line %s no 8-bit form: the plugin reads %s as '?'",
+                s.key, L.replaced, Plural(L.replaced, "character", "characters"),
+                Plural(L.replaced, "has", "have"), Plural(L.replaced, "it", "them")));
     switch (s.type) {
     case SettingType::Float:
     case SettingType::Int:
@@ -750,13 +748,6 @@ void OnLine(const IniLine& L, void* ctx) {
     }
 }
 
-// A pad binding and the key setting of the action it doubles.
-static bool SameAction(const Setting& a, const Setting& b) {
-    const PadBinding* pa = PadBindingOf(a);
-    const PadBinding* pb = PadBindingOf(b);
-    return (pa && pa->key == b.ptr) || (pb && pb->key == a.ptr);
-}
-
 // Two actions on one key: a press goes to whichever the frame asks first. A pad binding
 // counts while the modifier is held, so a key setting on the same pad button fires with it,
 // and anything on the modifier itself fires with every binding.
@@ -768,7 +759,7 @@ void CheckKeyConflicts(Checker& c, const std::vector<int>& source) {
         int code = *(const int*)a.ptr;
         for (int j = i + 1; j < kSettingCount; ++j) {
             const Setting& b = kSettings[j];
-            if (b.type != SettingType::Key || *(const int*)b.ptr != code || SameAction(a, b)) continue;
+            if (!KeysClash(a, b)) continue;
             const int line = std::max(source[i], source[j]);
             if (&a == modifier || &b == modifier) {
                 const Setting& other = &a == modifier ? b : a;
@@ -813,6 +804,29 @@ void CheckPadOff(Checker& c, const std::vector<int>& source) {
                 shown->key));
 }
 
+// Actions on a pad button while the controller stays off: they cannot be used.
+void CheckPadKeysOff(Checker& c, const std::vector<int>& source) {
+    for (int i = 0; i < kSettingCount; ++i)
+        if (PadKeyWithPadOff(kSettings[i]))
+            c.Add(
+                source[(size_t)i], Severity::Warning,
+                Fmt("%s is on %s, a button of the game controller, but PadEnabled is 0: the plugin does not "
+                    "read the controller, so the action cannot be used; write PadEnabled=1 or a keyboard key",
+                    kSettings[i].key, KeyShown(*(const int*)kSettings[i].ptr).c_str()),
+                false);
+}
+
+// The file's size, or -1 when it cannot be told (not a file on disk).
+long long FileBytes(FILE* f) {
+#ifdef _WIN32
+    struct _stat64 st;
+    return _fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFREG) ? (long long)st.st_size : -1;
+#else
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+#endif
+}
+
 // Ctrl-Z ends the file for the plugin: what follows it, read the plugin's way, is lost.
 void CheckAfterCtrlZ(Checker& c, FILE* f) {
     IniTail tail = ReadIniTail(f);
@@ -846,11 +860,24 @@ IniReport CheckIni(FILE* f) {
     c.sourceShown.assign((size_t)kSettingCount, std::string());
     ResetSettings();
     LineCtx ctx{&c, &r.source};
+    const long long bytes = FileBytes(f);
+    if (bytes > (long long)kIniMaxBytes)
+        c.Add(0, Severity::Warning,
+              Fmt("the file has %lld bytes, more than 1 MB (%u): the plugin refuses to read it and keeps the "
+                  "values it has (its built-in defaults at start-up); make it smaller",
+                  bytes, kIniMaxBytes),
+              false);
     LoadSettings(f, OnLine, &ctx);
-    if (!c.state.utf16) {
+    if (IniFileEncoding(f) == IniEncoding::Utf32) {
+        c.Add(0, Severity::Error,
+              "the file is saved as UTF-32: the plugin reads no setting from it and keeps the values it has "
+              "(its built-in defaults at start-up); save it as ANSI, UTF-8 or UTF-16 (\"Unicode\")",
+              false);
+    } else {
         CheckAfterCtrlZ(c, f);
         CheckKeyConflicts(c, r.source);
         CheckPadOff(c, r.source);
+        CheckPadKeysOff(c, r.source);
     }
     std::stable_sort(r.findings.begin(), r.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

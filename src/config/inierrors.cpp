@@ -90,13 +90,8 @@ static unsigned KeyErrors(const char* v, bool applied) {
 
 // ---- Lines ---------------------------------------------------------------------------------
 
-unsigned IniLineErrors(const IniLine& L, IniErrorState* state) {
+unsigned IniLineErrors(const IniLine& L) {
     const unsigned char* u = (const unsigned char*)L.text;
-    if (L.number == 1 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
-        state->utf16 = true;
-        return kIniUtf16;
-    }
-    if (state->utf16) return 0;
     if (L.loneCr > 0) return kIniLoneCr;
 
     unsigned e = 0;
@@ -147,12 +142,12 @@ void CountIniErrors(const IniLine& line, void* count) {
     IniErrorCount& c = *(IniErrorCount*)count;
     c.last = line.number;
     c.lastEnded = line.length > 0 && line.text[line.length - 1] == '\n';
-    c.lastCounted = IniLineErrors(line, &c.state) != 0;
+    c.lastCounted = IniLineErrors(line) != 0;
     c.lines += c.lastCounted && c.lines < INT_MAX;
 }
 
 void CountIniTailError(const IniTail& tail, IniErrorCount* c) {
-    if (c->state.utf16 || !IniTailIsError(tail)) return;
+    if (!IniTailIsError(tail)) return;
     if (!c->lastEnded && c->lastCounted) return; // the Ctrl-Z stands on a line already counted
     c->lines += c->lines < INT_MAX;
 }

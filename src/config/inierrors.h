@@ -8,7 +8,6 @@
 
 // Each error a line can have, one bit each.
 enum IniError : unsigned {
-    kIniUtf16 = 1u << 0,            // line 1 starts a UTF-16 file: no setting is read from it
     kIniLoneCr = 1u << 1,           // carriage returns alone: the lines they seem to end are one
     kIniNulBeforeSetting = 1u << 2, // a NUL byte ends the line's text before a setting in it
     kIniCutBeforeEquals = 1u << 3,  // the line is over-long and its '=' lies beyond the limit
@@ -25,22 +24,16 @@ enum IniError : unsigned {
     kIniRefusedNumber = 1u << 14,   // a whole number the reader refuses (IntRefused)
 };
 
-// Whether the file has turned out to be UTF-16; kept from line to line.
-struct IniErrorState {
-    bool utf16 = false;
-};
-
 // The errors of one line as LoadSettings hands it to its observer (bits of IniError; 0 for a
-// line that the reader takes as meant, warnings aside). Lines after the first of a UTF-16
-// file have none: the file as a whole is the error.
-unsigned IniLineErrors(const IniLine& line, IniErrorState* state);
+// line that the reader takes as meant, warnings aside). A UTF-16 file's lines are judged as the
+// 8-bit text the reader makes of them.
+unsigned IniLineErrors(const IniLine& line);
 
 // A Ctrl-Z with settings after it: the reader ignores them all (one error, at the Ctrl-Z).
 bool IniTailIsError(const IniTail& tail);
 
 // Counts the lines with errors: an IniLineObserver for LoadSettings, then the tail.
 struct IniErrorCount {
-    IniErrorState state;
     int lines = 0;            // lines with at least one error
     int last = 0;             // the last line read
     bool lastCounted = false; // it has an error

@@ -20,7 +20,9 @@ unsigned char gBefore[kSettingBytes]; // every setting before the reading
 
 struct FileCtx {
     HANDLE file;
-    bool failed; // ReadFile reported an error
+    bool failed;    // ReadFile reported an error
+    bool tooBig;    // more than kIniMaxBytes came (a file that grew while it was read)
+    uint64_t total; // bytes read
 };
 
 bool NextChunk(IniBytes* b) {
@@ -37,18 +39,31 @@ bool NextChunk(IniBytes* b) {
     }
     b->data = gChunk;
     b->size = got > kChunk ? kChunk : got;
+    c.total += b->size;
+    if (c.total > kIniMaxBytes) {
+        c.tooBig = c.failed = true;
+        return false;
+    }
     return true;
 }
 
 } // namespace
 
 IniFileRead ReadSettingsFile(const char* path) {
-    IniFileRead r = {FileState::Missing, 0, 0};
+    IniFileRead r = {FileState::Missing, 0, 0, IniRefusal::None};
     HANDLE h = OpenToRead(path, &r.stamp, &r.state);
     if (h == INVALID_HANDLE_VALUE) return r;
+    // Refused before a byte is read; the reading counts too, for a size that cannot be told.
+    uint64_t size = 0;
+    if (OpenFileSize(h, &size) && size > kIniMaxBytes) {
+        CloseHandle(h);
+        r.state = FileState::Unreadable;
+        r.refused = IniRefusal::TooBig;
+        return r;
+    }
     SaveSettings(gBefore);
     ResetSettings();
-    FileCtx ctx = {h, false};
+    FileCtx ctx = {h, false, false, 0};
     IniBytes bytes;
     bytes.more = NextChunk;
     bytes.ctx = &ctx;
@@ -56,9 +71,10 @@ IniFileRead ReadSettingsFile(const char* path) {
     LoadSettings(bytes, CountIniErrors, &count);
     CountIniTailError(ReadIniTail(bytes), &count);
     CloseHandle(h);
-    if (ctx.failed) {
+    if (ctx.failed || bytes.text.encoding == IniEncoding::Utf32) {
         RestoreSettings(gBefore);
         r.state = FileState::Unreadable;
+        r.refused = ctx.tooBig ? IniRefusal::TooBig : ctx.failed ? IniRefusal::None : IniRefusal::NotText;
         return r;
     }
     r.notUnderstood = count.lines;

@@ -106,6 +106,26 @@ const int kPadBindingCount = (int)(sizeof kPadBindings / sizeof kPadBindings[0])
 
 const int kSettingCount = (int)(sizeof kSettings / sizeof kSettings[0]);
 
+// ---- Keys that cannot work as set ------------------------------------------------------------
+
+// A pad binding and the key setting of the action it doubles.
+static bool SameAction(const Setting& a, const Setting& b) {
+    for (int i = 0; i < kPadBindingCount; ++i) {
+        const PadBinding& p = kPadBindings[i];
+        if ((p.pad == a.ptr && p.key == b.ptr) || (p.pad == b.ptr && p.key == a.ptr)) return true;
+    }
+    return false;
+}
+
+bool KeysClash(const Setting& a, const Setting& b) {
+    return &a != &b && a.type == SettingType::Key && b.type == SettingType::Key &&
+           *(const int*)a.ptr == *(const int*)b.ptr && !SameAction(a, b);
+}
+
+bool PadKeyWithPadOff(const Setting& s) {
+    return !PadEnabled && s.type == SettingType::Key && !s.pad && IsPadKey(*(const int*)s.ptr);
+}
+
 const Setting* FindSetting(const char* key) {
     for (int i = 0; i < kSettingCount; ++i)
         if (strcmp(kSettings[i].key, key) == 0) return &kSettings[i];
@@ -145,14 +165,14 @@ void RestoreSettings(const unsigned char* from) {
 
 // ---- Reader --------------------------------------------------------------------------------
 
-// The two sources of bytes, read alike: getc and ungetc of a C file, or a refilled buffer.
-// Unget puts back the byte just read (the reader only ever puts back a Ctrl-Z).
+// The two sources of bytes, read alike: getc of a C file, or a refilled buffer. Over either,
+// Text takes the bytes as the file's encoding says and gives the 8-bit text the reader parses;
+// it also keeps the one character the reader puts back (only ever a Ctrl-Z).
 namespace {
 
 struct FileSource {
     FILE* f;
     int Get() { return getc(f); }
-    void Unget(int c) { ungetc(c, f); }
 };
 
 struct BytesSource {
@@ -164,8 +184,106 @@ struct BytesSource {
         }
         return (unsigned char)b.data[b.at++];
     }
-    void Unget(int) { --b.at; }
 };
+
+template <class Raw> struct Text {
+    Raw raw;
+    IniDecoder& d;
+
+    int Byte() {
+        if (d.rawAt < d.rawCount) return d.raw[d.rawAt++];
+        return raw.Get();
+    }
+
+    // A byte read to decide the encoding, kept to be read again.
+    int Peek() {
+        int c = raw.Get();
+        if (c != EOF) d.raw[d.rawCount++] = (unsigned char)c;
+        return c;
+    }
+
+    // Reads ahead only when the first byte can start a byte order mark; a mark is passed over.
+    void Decide() {
+        d.encoding = IniEncoding::Bytes;
+        const int c0 = Peek();
+        if (c0 != 0xFF && c0 != 0xFE && c0 != 0x00) return;
+        const int c1 = Peek();
+        if (c0 == 0xFE && c1 == 0xFF) {
+            d.encoding = IniEncoding::Utf16Be;
+            d.rawAt = 2;
+            return;
+        }
+        if (!(c0 == 0xFF && c1 == 0xFE) && !(c0 == 0x00 && c1 == 0x00)) return;
+        const int c2 = Peek();
+        const int c3 = c2 == EOF ? EOF : Peek();
+        if (c0 == 0xFF ? (c2 == 0x00 && c3 == 0x00) : (c2 == 0xFE && c3 == 0xFF)) {
+            d.encoding = IniEncoding::Utf32;
+            d.rawAt = d.rawCount;
+        } else if (c0 == 0xFF) {
+            d.encoding = IniEncoding::Utf16Le;
+            d.rawAt = 2;
+        }
+    }
+
+    // One character of UTF-16 text as a byte; a surrogate pair is one '?'.
+    int Unit() {
+        for (;;) {
+            const int a = Byte();
+            if (a == EOF) return EOF;
+            const int b = Byte();
+            const unsigned u = b == EOF                             ? (unsigned)a
+                               : d.encoding == IniEncoding::Utf16Le ? (unsigned)(a | b << 8)
+                                                                    : (unsigned)(a << 8 | b);
+            const bool low = u >= 0xDC00 && u <= 0xDFFF;
+            if (low && d.afterHigh) {
+                d.afterHigh = false;
+                continue;
+            }
+            d.afterHigh = u >= 0xD800 && u <= 0xDBFF;
+            if (u < 0x100) return (int)u;
+            d.replaced += d.replaced < INT_MAX;
+            return '?';
+        }
+    }
+
+    int Get() {
+        if (d.back >= 0) {
+            const int c = d.back;
+            d.back = -1;
+            return c;
+        }
+        if (d.encoding == IniEncoding::Unknown) Decide();
+        switch (d.encoding) {
+        case IniEncoding::Utf16Le:
+        case IniEncoding::Utf16Be:
+            return Unit();
+        case IniEncoding::Utf32:
+            return EOF;
+        default:
+            return Byte();
+        }
+    }
+    void Unget(int c) { d.back = c; }
+};
+
+// The decoder of the FILE that LoadSettings read last, for its ReadIniTail.
+struct FileDecoder {
+    FILE* f = nullptr;
+    IniDecoder d;
+};
+FileDecoder sFileText;
+
+Text<FileSource> FileText(FILE* f, bool fresh) {
+    if (fresh || sFileText.f != f) {
+        sFileText.f = f;
+        sFileText.d = IniDecoder();
+    }
+    return Text<FileSource>{{f}, sFileText.d};
+}
+
+Text<BytesSource> BytesText(IniBytes& b) {
+    return Text<BytesSource>{{b}, b.text};
+}
 
 template <class Source> bool ReadLine(Source& in, char* buf, IniRead* r) {
     r->length = 0;
@@ -216,12 +334,12 @@ template <class Source> bool ReadLine(Source& in, char* buf, IniRead* r) {
 } // namespace
 
 bool ReadIniLine(FILE* f, char* buf, IniRead* r) {
-    FileSource in{f};
+    auto in = FileText(f, false);
     return ReadLine(in, buf, r);
 }
 
 bool ReadIniLine(IniBytes& b, char* buf, IniRead* r) {
-    BytesSource in{b};
+    auto in = BytesText(b);
     return ReadLine(in, buf, r);
 }
 
@@ -297,7 +415,9 @@ template <class Source> static void Load(Source& in, IniLineObserver observe, vo
     char value[256];
     IniRead r;
     // A file of more than INT_MAX lines numbers its last ones INT_MAX.
-    for (int number = 1; ReadLine(in, line, &r); number += number < INT_MAX) {
+    for (int number = 1;; number += number < INT_MAX) {
+        const int replacedBefore = in.d.replaced;
+        if (!ReadLine(in, line, &r)) break;
         const Setting* s = nullptr;
         bool applied = false;
         key[0] = 0;
@@ -308,18 +428,24 @@ template <class Source> static void Load(Source& in, IniLineObserver observe, vo
             if (s) applied = ApplySetting(s, value);
         }
         if (observe)
-            observe({number, line, r.length, r.cut, r.dropped, r.loneCr, split, key, value, s, applied}, ctx);
+            observe({number, line, r.length, r.cut, r.dropped, r.loneCr, split, key, value, s, applied,
+                     in.d.replaced - replacedBefore},
+                    ctx);
     }
 }
 
 void LoadSettings(FILE* f, IniLineObserver observe, void* ctx) {
-    FileSource in{f};
+    auto in = FileText(f, true);
     Load(in, observe, ctx);
 }
 
 void LoadSettings(IniBytes& b, IniLineObserver observe, void* ctx) {
-    BytesSource in{b};
+    auto in = BytesText(b);
     Load(in, observe, ctx);
+}
+
+IniEncoding IniFileEncoding(FILE* f) {
+    return sFileText.f == f ? sFileText.d.encoding : IniEncoding::Unknown;
 }
 
 template <class Source> static IniTail Tail(Source& in) {
@@ -345,11 +471,11 @@ template <class Source> static IniTail Tail(Source& in) {
 }
 
 IniTail ReadIniTail(FILE* f) {
-    FileSource in{f};
+    auto in = FileText(f, false);
     return Tail(in);
 }
 
 IniTail ReadIniTail(IniBytes& b) {
-    BytesSource in{b};
+    auto in = BytesText(b);
     return Tail(in);
 }

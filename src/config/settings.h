@@ -52,6 +52,18 @@ extern const int kSettingCount;
 // The row whose key equals key exactly (case-sensitive), or null.
 const Setting* FindSetting(const char* key);
 
+// ---- Keys that cannot work as set ---------------------------------------------------------
+// The plugin's message after a reading and vantorex-ini's check judge keys by these rules.
+
+// Two key settings clash when they hold one key for two actions: a press reaches whichever the
+// frame asks first. A pad binding and the key setting of the action it doubles share a button
+// by design; anything on the pad modifier clashes with it.
+bool KeysClash(const Setting& a, const Setting& b);
+
+// A keyboard key setting on a button of the game controller while PadEnabled is 0: the pad is
+// never read, so its action cannot be used.
+bool PadKeyWithPadOff(const Setting& s);
+
 // ---- The reader ----------------------------------------------------------------------------
 // Longest line the reader parses, in characters; the rest of a longer line is dropped.
 constexpr int kIniLineMax = 255;
@@ -70,12 +82,43 @@ struct IniRead {
     char dropped[64]; // the start of the dropped characters, carriage returns left out
 };
 
+// ---- Text encodings --------------------------------------------------------------------------
+// Notepad saves "Unicode" as UTF-16 with a byte order mark (FF FE little-endian, FE FF
+// big-endian). The reader takes such a file as text: each character becomes one byte of the
+// 8-bit text it parses, U+0000 to U+00FF as the byte of that value (Latin-1) and every other
+// character as '?', as Windows writes a character that its 8-bit code page lacks. A last odd
+// byte counts as a character of its own. A file that starts with a UTF-32 byte order mark
+// (FF FE 00 00 or 00 00 FE FF) is no text the reader can take: it reads nothing from it.
+enum class IniEncoding : unsigned char {
+    Unknown, // nothing read yet: the first bytes decide
+    Bytes,   // 8-bit text (ANSI, UTF-8), as it is
+    Utf16Le,
+    Utf16Be,
+    Utf32, // refused: reads as an empty file, and the caller is told
+};
+
+// Where a reading stands in the file's encoding; kept from line to line, and from LoadSettings
+// to ReadIniTail of the same source.
+struct IniDecoder {
+    IniEncoding encoding = IniEncoding::Unknown;
+    unsigned char raw[4] = {};   // bytes read ahead while the encoding was decided
+    int rawCount = 0, rawAt = 0; // of raw
+    int back = -1;               // a character put back (the reader puts back only a Ctrl-Z)
+    bool afterHigh = false;      // a UTF-16 high surrogate was the last unit
+    int replaced = 0;            // characters read as '?' (no 8-bit form), up to INT_MAX
+};
+
+// The largest settings file the plugin reads, bytes: a bigger one would hold up a frame (a
+// 4.6 MB file took 170 ms). The plugin refuses it and keeps every value; vantorex-ini warns.
+constexpr unsigned kIniMaxBytes = 1u << 20;
+
 // Reads one line into buf (at least 260 bytes, terminated after the kept bytes): at most
 // kIniLineMax bytes are kept, and the rest of a longer physical line is read and dropped.
 // A line is over-long only when that many bytes came without a line end; a NUL byte is kept
 // like any other (and so ends the line's text for the C string functions, nothing more).
 // Returns false at end of file, on a read error, or at Ctrl-Z, which is left unread so that
-// every later call stops there too.
+// every later call stops there too. A UTF-16 file is read as its 8-bit text (above); the
+// decoder of a FILE is the one of its last LoadSettings, which starts a new one.
 bool ReadIniLine(FILE* f, char* buf, IniRead* r);
 
 // The reader's other source: the file's bytes in a buffer that is refilled on demand, so that
@@ -91,6 +134,7 @@ struct IniBytes {
     // and again at every later call. Null: data is the whole file.
     bool (*more)(IniBytes* b) = nullptr;
     void* ctx = nullptr; // for more
+    IniDecoder text;     // the encoding, decided by the first bytes
 };
 bool ReadIniLine(IniBytes& b, char* buf, IniRead* r);
 
@@ -126,14 +170,19 @@ struct IniLine {
     const char* value;      // a key word and no value word; both are empty for a comment
     const Setting* setting; // the row of key, or null
     bool applied;           // the setting took the value (see ApplySetting)
+    int replaced;           // characters of a UTF-16 file read as '?' in this line
 };
 using IniLineObserver = void (*)(const IniLine& line, void* ctx);
 
 // Reads every line of an open file into the settings. Does not close it. When observe is
 // given it is called after each line has been dealt with, so that tools can explain a file
 // with exactly the plugin's reading of it. At Ctrl-Z the file stays positioned on it.
+// LoadSettings of a FILE starts a new decoder for it; ReadIniTail of the same FILE goes on with it.
 void LoadSettings(FILE* f, IniLineObserver observe = nullptr, void* ctx = nullptr);
 void LoadSettings(IniBytes& b, IniLineObserver observe = nullptr, void* ctx = nullptr);
+
+// The encoding the last LoadSettings of f found (Unknown for a file it has not read).
+IniEncoding IniFileEncoding(FILE* f);
 
 // What lies beyond a Ctrl-Z that ended the reading, all of which the reader ignores.
 struct IniTail {

@@ -105,6 +105,14 @@ HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state) {
     return h;
 }
 
+bool OpenFileSize(HANDLE file, uint64_t* size) {
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    *size = ((uint64_t)high << 32) | low;
+    return true;
+}
+
 bool WriteWholeFile(const char* path, const char* bytes, size_t size) {
     if (size > 0xFFFFFFFFu) return false;
     HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -49,6 +49,8 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_READ_FAULT 30u
 #define ERROR_SHARING_VIOLATION 32u
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define NO_ERROR 0u
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -78,6 +80,7 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD shareMode, void* se
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* info);
 BOOL CloseHandle(HANDLE object);
 DWORD GetLastError();
@@ -115,6 +118,9 @@ FileState FileWriteTime(const char* path, uint64_t* stamp);
 // an editor can always save, and gives its last-write time. INVALID_HANDLE_VALUE when it cannot
 // be opened, with *state saying why. Read it with ReadFile, close it with CloseHandle.
 HANDLE OpenToRead(const char* path, uint64_t* stamp, FileState* state);
+
+// The size of an open file in bytes; false when it cannot be told.
+bool OpenFileSize(HANDLE file, uint64_t* size);
 
 // Writes bytes as the whole of the file at path (made or emptied first), with the system's own
 // calls, so that a frame that writes a file allocates nothing. False when the file cannot be

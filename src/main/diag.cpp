@@ -81,7 +81,11 @@ bool WriteDiag() {
     r.Line("GAME WORKING DIR : %s" NL, cwd);
     r.Line("ASI PATH         : %s" NL, asi);
     r.Line("GAME FOLDER      : %s" NL, gModDir);
-    r.Line("INI LOADED       : %s" NL, gIniLoaded ? "YES" : "NO  <-- running on built-in defaults!");
+    r.Line("INI LOADED       : %s" NL,
+           gIniLoaded                           ? "YES"
+           : gIniRefused == IniRefusal::TooBig  ? "NO  <-- over 1 MB, not read: built-in defaults!"
+           : gIniRefused == IniRefusal::NotText ? "NO  <-- UTF-32, not read: built-in defaults!"
+                                                : "NO  <-- running on built-in defaults!");
     r.Line("INI PATH         : %s" NL, gIniPath[0] ? gIniPath : "(none tried)");
     r.Line("RELOAD ON SAVE   : %s" NL, ReloadOnSave ? "ON  (looked at once a second)" : "OFF");
     if (gIniReread)

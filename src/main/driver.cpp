@@ -138,6 +138,12 @@ static void MessageLine(const Frame& f) {
     if (f.now < gCmbUntil) DrawTxt(gCmbMsg, 0.42f, 0.46f, 255, 170, 40, 235);
 }
 
+// In a vehicle or on a mount the message line is drawn only while it holds a message of the
+// settings file's reading, so that none of them is lost there.
+static void RideMessageLine(const Frame& f) {
+    if (ReloadMessageShowing(f)) MessageLine(f);
+}
+
 static void DebugKeys(const Frame& f) {
     static char eb[72];
     static char yb[56];
@@ -178,6 +184,7 @@ void update() {
         return;
     }
     if (!PlayerExists(f)) return;
+    ReloadMessage(f);
     f.poweredPed = poweredPed = f.playerPed;
     ReadFrameTime(f);
     ChooseHeadBone(f);
@@ -185,6 +192,7 @@ void update() {
     DisableJump(f);
     UpdateFrozen(f.now);
     if (InVehicleOrOnMount(f)) {
+        RideMessageLine(f);
         DrawHud(f.playerPed);
         return;
     }

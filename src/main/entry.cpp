@@ -23,12 +23,14 @@ uint32_t H_MK_CYLINDER = 0;
 static void LoadSettingsFile() {
     FmtText(gIniPath, sizeof gIniPath, "%s\\VantorexRDR.ini", gModDir);
     IniFileRead r = ReadSettingsFile(gIniPath);
-    if (r.state != FileState::Present) {
+    // A file that is there but refused (too big, not text) is the one found: defaults, and the
+    // report and the message line say why.
+    if (r.state != FileState::Present && r.refused == IniRefusal::None) {
         IniFileRead here = ReadSettingsFile("VantorexRDR.ini");
-        if (here.state == FileState::Present) {
+        if (here.state == FileState::Present || here.refused != IniRefusal::None) {
             CopyText(gIniPath, "(relative to working dir)");
             WatchSettingsFile("VantorexRDR.ini", here);
-            gIniLoaded = true;
+            gIniLoaded = here.state == FileState::Present;
             return;
         }
     }
