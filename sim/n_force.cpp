@@ -39,9 +39,11 @@ static void Push(const Call& c) {
     }
 }
 
-// (ped, minimum ms, maximum ms, 0, 1, 1, 0): down for the maximum time; a limp body plays no
-// clip.
+// (ped, minimum ms, maximum ms, 0, 1, 1, message): down for the maximum time; a limp body plays
+// no clip. The message names a parameter of the game's physics task, null for none; the plugin
+// gives none and a fall here takes none, but it is read, as a text, so the recording shows it.
 static void Ragdoll(const Call& c) {
+    c.SOrNone(6);
     Entity* e = W().Find(c.I(0));
     if (!e || !e->exists || e->kind != kPed || !e->canRagdoll) return;
     e->ragdoll = true;

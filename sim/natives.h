@@ -40,6 +40,9 @@ struct Call {
     }
     // Reads argument i as a text (bounded) and records it.
     std::string S(int i) const;
+    // Reads argument i as S does, for a native that takes null there for no text: a null reads
+    // as "" and is no fault of the call.
+    std::string SOrNone(int i) const;
     template <class T> T* P(int i) const {
         Mark(i, 'p');
         return (T*)(uintptr_t)args[i];

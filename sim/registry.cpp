@@ -169,6 +169,11 @@ std::string Call::S(int i) const {
     return s;
 }
 
+std::string Call::SOrNone(int i) const {
+    if (rec && i >= 0 && i < 64) rec->noneTexts |= uint64_t(1) << i;
+    return S(i);
+}
+
 // ---- Allocation counting ---------------------------------------------------------------------
 
 static bool gCountAllocs = false;

@@ -185,6 +185,7 @@ struct NativeCall {
     // at all. The recording writes each argument by its kind (sim/recording.h).
     std::string kinds;
     std::vector<std::string> argTexts; // by argument index: the text of each 's' argument
+    uint64_t noneTexts = 0;            // bit i: argument i is a text the native takes null for
 };
 
 struct TextItem {

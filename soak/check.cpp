@@ -80,7 +80,7 @@ std::string CallProblem(const sim::NativeCall& c) {
             float f = SlotFloat(c.args[i]);
             if (!std::isfinite(f)) return where(i) + " = " + std::to_string(f) + " (not a finite number)";
         }
-        if (i < c.kinds.size() && c.kinds[i] == 's' && c.args[i] == 0)
+        if (i < c.kinds.size() && c.kinds[i] == 's' && c.args[i] == 0 && !(c.noneTexts >> i & 1))
             return where(i) + ": a text at a null address";
     }
     return "";

@@ -67,7 +67,8 @@ class Checker {
 };
 
 // The first argument of a recorded call that is not well formed: a float that is NaN or
-// infinite, a text that is a null address, or a native with no row in the native list.
+// infinite, a text that is a null address (where the native does not take null for no text), or
+// a native with no row in the native list.
 // "" when every argument is.
 std::string CallProblem(const sim::NativeCall& c);
 

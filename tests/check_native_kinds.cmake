@@ -15,6 +15,7 @@ set(cases
     "int_given_pointer|Argument<native_args::N_PIN, 0, int*>|an int argument (I) takes an int"
     "int_given_text|Argument<native_args::N_CLEAR_TASKS, 1, const char*>|an int argument (I) takes an int"
     "text_given_int|Argument<native_args::N_REQUEST_ANIM_DICT, 0, int>|a text argument (T) takes a const char*"
+    "text_given_int_zero_last|Argument<native_args::N_RAGDOLL, 6, int>|a text argument (T) takes a const char*"
     "text_given_address|Argument<native_args::N_REQUEST_ANIM_DICT, 0, int*>|a text argument (T)"
     "address_given_int|Argument<native_args::N_SCREEN_RESOLUTION, 0, int>|an address argument (A) takes a pointer"
     "address_given_text|Argument<native_args::N_SCREEN_RESOLUTION, 1, const char*>|an address argument (A)"

@@ -21,6 +21,7 @@ void RightKinds() {
     n = invoke<int>(N_WORLD_TO_SCREEN, x, x, x, &sx, &sy); // float addresses, with a result
     invokeV(N_PROBE_RESULT, n, &hit, &pos, &normal, &hit); // Vector3 addresses
     invokeV(N_PLAY_ANIM, n, "dict", "clip", 8.0f, -8.0f, -1, 0, 0.0f, 0, 0, 0, nullptr, 0); // null text
+    invokeV(N_RAGDOLL, n, 1500, 1500, 0, 1, 1, nullptr);                                    // null text last
 }
 
 void WrongKind() {
@@ -45,6 +46,8 @@ void WrongKind() {
     invokeV(N_CLEAR_TASKS, n, "1", 1);
 #elif defined(VX_KIND_CASE_text_given_int)
     invokeV(N_REQUEST_ANIM_DICT, 0);
+#elif defined(VX_KIND_CASE_text_given_int_zero_last)
+    invokeV(N_RAGDOLL, n, 1500, 1500, 0, 1, 1, 0);
 #elif defined(VX_KIND_CASE_text_given_address)
     invokeV(N_REQUEST_ANIM_DICT, &n);
 #elif defined(VX_KIND_CASE_address_given_int)

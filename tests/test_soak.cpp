@@ -98,6 +98,20 @@ const CheckCase kCases[] = {
     {"a text at a null address",
      [](State&, sim::FrameRec& f, long&) { f.calls.push_back(Call(N_REQUEST_ANIM_DICT, {0}, "s")); },
      "a native call that is not well formed: request an animation dictionary argument 0: a text at a null"},
+    {"no text where the native takes null for none",
+     [](State&, sim::FrameRec& f, long&) {
+         sim::NativeCall c = Call(N_RAGDOLL, {2, 1500, 1500, 0, 1, 1, 0}, "iiiiiis");
+         c.noneTexts = uint64_t(1) << 6;
+         f.calls.push_back(c);
+     },
+     ""},
+    {"no text where null is none for another argument only",
+     [](State&, sim::FrameRec& f, long&) {
+         sim::NativeCall c = Call(N_PLAY_SOUND_FE, {0, 0, 1, 0}, "ssii");
+         c.noneTexts = uint64_t(1) << 1;
+         f.calls.push_back(c);
+     },
+     "a native call that is not well formed: play frontend sound argument 0: a text at a null"},
     {"an allocation", [](State&, sim::FrameRec&, long& a) { a = 1; },
      "1 heap allocation(s) by the plugin in this frame"},
     {"a ped frozen twice",

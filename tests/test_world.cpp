@@ -71,9 +71,13 @@ TEST_F(WorldOpsTest, PushRagdollDamageAndExplosionUseTheFixedArguments) {
     Ragdoll(ped, 4000);
     c = LastCall(N_RAGDOLL, LastFrame());
     ASSERT_NE(c, nullptr);
-    const int rag[] = {ped, 4000, 4000, 0, 1, 1, 0};
-    for (int i = 0; i < 7; ++i)
+    const int rag[] = {ped, 4000, 4000, 0, 1, 1};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ArgI(c, i), rag[i]) << i;
+    ASSERT_EQ(c->args.size(), 7u);
+    ASSERT_EQ(c->kinds.size(), 7u);
+    EXPECT_EQ(c->args[6], 0u) << "no message: a null text";
+    EXPECT_EQ(c->kinds[6], 's') << "the message is a text";
     EXPECT_TRUE(sim::W().Find(ped)->ragdoll);
 
     Damage(ped, 150, 0);

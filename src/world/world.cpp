@@ -50,7 +50,7 @@ void PushEntityAt(int entity, V3 f, V3 o) {
 }
 
 void RagdollPed(int ped, int ms) {
-    invokeV(N_RAGDOLL, ped, ms, ms, 0, 1, 1, 0);
+    invokeV(N_RAGDOLL, ped, ms, ms, 0, 1, 1, nullptr);
 }
 
 void DamagePed(int ped, int amount, int attacker) {
