@@ -489,7 +489,7 @@ static void CheckReport() {
 
 static const char* const kPadStandIn = "pad-standin.dll";
 static const char* const kXInputName = "xinput1_4.dll";
-static bool gPadOn = false; // the scenario's settings turn the pad on
+static bool gPadOn = false; // the scenario's settings turn the pad on, at the start or later
 
 // PadEnabled as the plugin will read it from the settings file just written.
 static bool PadEnabledIn(const std::string& ini) {
@@ -501,9 +501,23 @@ static bool PadEnabledIn(const std::string& ini) {
     return PadEnabled;
 }
 
-// The stand-in XInput library in the game folder only when the plugin will look for one.
+// PadEnabled as the plugin will read it from a settings file saved later in the run.
+static bool PadEnabledInText(const std::string& text) {
+    ResetSettings();
+    IniBytes b;
+    b.data = text.data();
+    b.size = text.size();
+    LoadSettings(b);
+    return PadEnabled;
+}
+
+// The stand-in XInput library in the game folder only when the plugin will look for one: the
+// settings turn the pad on at the start, or a settings file saved later in the run does.
 static void PreparePad(const sim::Scenario& sc) {
     gPadOn = PadEnabledIn(gExeDir + "\\VantorexRDR.ini");
+    for (const sim::ScenarioEvent& e : sc.events)
+        if (e.kind == sim::ScenarioEvent::SettingsFile && e.file == sim::ScenarioEvent::Write)
+            gPadOn = PadEnabledInText(e.text) || gPadOn;
     std::string target = gExeDir + "\\" + kXInputName;
     DeleteFileA(target.c_str());
     if (!gPadOn || !sc.padLibrary) return;
@@ -521,7 +535,7 @@ static void CheckPad(const sim::Scenario& sc) {
     HMODULE x14 = GetModuleHandleA(kXInputName);
     HMODULE x910 = GetModuleHandleA("xinput9_1_0.dll");
     if (!gPadOn) {
-        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but PadEnabled is off");
+        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but PadEnabled is never on");
     } else if (!sc.padLibrary) {
         Expect(kPad, !x14 && !x910, "an XInput library was loaded, but the scenario has none (nopadlib)");
     } else {
@@ -535,13 +549,14 @@ static void CheckPad(const sim::Scenario& sc) {
 
 // ---- The focus -------------------------------------------------------------------------------
 
-// `focus off` puts another program's window in the foreground: the host starts itself again as
-// that program (vantorex-host.exe --other-window EVENT), which makes a window, brings it to the
-// foreground and signals EVENT. `focus on` brings the host's own window (made at the first
-// `focus on`, on a thread of its own that pumps its messages) to the foreground and ends the
+// As a game does, the host has a window of its own (made on a thread of its own that pumps its
+// messages), brought to the foreground before the .asi loads: under Wine's null graphics driver
+// another process's window (the desktop's) would be in front otherwise. `focus off` puts another
+// program's window in the foreground: the host starts itself again as that program
+// (vantorex-host.exe --other-window EVENT), which makes a window, brings it to the foreground
+// and signals EVENT. `focus on` brings the host's window to the foreground again and ends the
 // other program. Each is checked through GetForegroundWindow and GetWindowThreadProcessId, the
-// calls the plugin makes. A scenario without focus lines has no window at all: with no window
-// in the foreground the game counts as having the focus.
+// calls the plugin makes.
 
 static const char* const kWindowClass = "VantorexE2eWindow";
 static const UINT kBringToFront = WM_APP + 1;
@@ -650,17 +665,17 @@ static void FocusBack() {
         HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         CreateThread(nullptr, 0, OwnWindowThread, ready, 0, &gOwnThread);
         if (WaitForSingleObject(ready, 10000) != WAIT_OBJECT_0 || !gOwnWindow)
-            Fatal("`focus on`: the host could not make its own window");
+            Fatal("the host could not make its own window");
         CloseHandle(ready);
     }
     HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!PostThreadMessageA(gOwnThread, kBringToFront, 0, (LPARAM)done) ||
         WaitForSingleObject(done, 10000) != WAIT_OBJECT_0)
-        Fatal("`focus on`: the host's window thread did not answer");
+        Fatal("the host's window thread did not answer");
     CloseHandle(done);
     EndOtherProgram();
     if (!WaitForeground(GetCurrentProcessId()))
-        Fatal(Fmt("`focus on`: the host's window is not in the foreground (process %lu is)",
+        Fatal(Fmt("the host's window is not in the foreground (process %lu's is)",
                   (unsigned long)ForegroundProcess()));
 }
 
@@ -735,6 +750,9 @@ int main(int argc, char** argv) {
     PreparePad(sc);
     for (const sim::ScenarioEvent& e : sc.events)
         if (e.kind == sim::ScenarioEvent::Press) SendKey(e.key, false, e.text); // a clean key state
+
+    gPhase = "bringing the host's window to the foreground";
+    FocusBack();
 
     gPhase = "loading the hook";
     HMODULE hook = LoadHook();
