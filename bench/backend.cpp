@@ -643,6 +643,20 @@ SHORT GetAsyncKeyState(int vKey) {
     return gMode == Mode::kRecord ? RecordKey(vKey) : ServeKey(vKey);
 }
 
+// No window: the game has the focus.
+HWND GetForegroundWindow() {
+    return nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND, DWORD* processId) {
+    if (processId) *processId = 0;
+    return 0;
+}
+
+DWORD GetCurrentProcessId() {
+    return 1;
+}
+
 // Every wave file is there: each command succeeds.
 MCIERROR mciSendStringA(const char* command, char*, unsigned, HWND) {
     return gMode == Mode::kRecord ? RecordMedia(command) : ServeMedia(command);

@@ -20,6 +20,9 @@ struct VxE2eCallbacks {
     int (*frameDone)(void* ctx, int frame, int now);
     // A line for the host's output (notes and the texts of a frame for `hud`).
     void (*say)(void* ctx, const char* line);
+    // The game's window goes to the background behind another program's (on = 0) or comes to
+    // the foreground again (on = 1) before frame `frame`.
+    int (*focus)(void* ctx, int on, int frame);
 };
 
 // X(result, name, parameters)

@@ -166,6 +166,11 @@ static bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double) {
     return cb->key(cb->ctx, e.key, e.kind == ScenarioEvent::Press, e.text.c_str(), frame) != 0;
 }
 
+static bool OnFocus(void* ctx, const ScenarioEvent& e, int frame, double) {
+    const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
+    return cb->focus(cb->ctx, e.a != 0, frame) != 0;
+}
+
 static void OnPad(void* ctx, const ScenarioEvent& e, int frame, double) {
     const VxE2eCallbacks* cb = (const VxE2eCallbacks*)ctx;
     char line[200];
@@ -212,6 +217,7 @@ int VxE2ePlay(const char* scenario, const char* recording, const VxE2eCallbacks*
     host.ctx = (void*)callbacks;
     host.key = OnKey;
     host.pad = OnPad;
+    host.focus = OnFocus;
     host.frameDone = OnFrame;
     host.folders = {game, work};
     host.watched = {{game + "\\VantorexRDR_diag.txt", "game"}, {work + "\\VantorexRDR_diag.txt", "work"}};

@@ -31,6 +31,7 @@
 //   Media commands through the hook
 //   The diagnostic report
 //   The game controller
+//   The focus
 //   Main
 
 #include <algorithm>
@@ -100,6 +101,7 @@ static volatile LONG gBeat = 0;               // advances with every frame and e
 static const char* volatile gPhase = "start"; // what the host is doing, for fault reports
 static volatile LONG gFrameIndex = -1;
 static void ReleaseKeys();
+static void EndOtherProgram();
 
 // Fault and hang reports go straight to the standard output handle: the C runtime's locks
 // may be held by the code that faulted.
@@ -111,6 +113,7 @@ static void RawSay(const char* text) {
 [[noreturn]] static void Abort(const char* text, UINT code) {
     RawSay(text);
     ReleaseKeys();
+    EndOtherProgram();
     TerminateProcess(GetCurrentProcess(), code);
     for (;;)
         Sleep(1000);
@@ -185,6 +188,7 @@ static DWORD WINAPI Watchdog(LPVOID) {
 [[noreturn]] static void Fatal(const std::string& text) {
     Say("FAIL: " + text);
     ReleaseKeys();
+    EndOtherProgram();
     exit(1);
 }
 
@@ -486,7 +490,7 @@ static void CheckReport() {
 
 static const char* const kPadStandIn = "pad-standin.dll";
 static const char* const kXInputName = "xinput1_4.dll";
-static bool gPadOn = false; // the scenario's settings turn the pad on
+static bool gPadOn = false; // the scenario's settings turn the pad on, at the start or later
 
 // PadEnabled as the plugin will read it from the settings file just written.
 static bool PadEnabledIn(const std::string& ini) {
@@ -498,9 +502,23 @@ static bool PadEnabledIn(const std::string& ini) {
     return PadEnabled;
 }
 
-// The stand-in XInput library in the game folder only when the plugin will look for one.
+// PadEnabled as the plugin will read it from a settings file saved later in the run.
+static bool PadEnabledInText(const std::string& text) {
+    ResetSettings();
+    IniBytes b;
+    b.data = text.data();
+    b.size = text.size();
+    LoadSettings(b);
+    return PadEnabled;
+}
+
+// The stand-in XInput library in the game folder only when the plugin will look for one: the
+// settings turn the pad on at the start, or a settings file saved later in the run does.
 static void PreparePad(const sim::Scenario& sc) {
     gPadOn = PadEnabledIn(gExeDir + "\\VantorexRDR.ini");
+    for (const sim::ScenarioEvent& e : sc.events)
+        if (e.kind == sim::ScenarioEvent::SettingsFile && e.file == sim::ScenarioEvent::Write)
+            gPadOn = PadEnabledInText(e.text) || gPadOn;
     std::string target = gExeDir + "\\" + kXInputName;
     DeleteFileA(target.c_str());
     if (!gPadOn || !sc.padLibrary) return;
@@ -518,7 +536,7 @@ static void CheckPad(const sim::Scenario& sc) {
     HMODULE x14 = GetModuleHandleA(kXInputName);
     HMODULE x910 = GetModuleHandleA("xinput9_1_0.dll");
     if (!gPadOn) {
-        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but PadEnabled is off");
+        Expect(kPad, !x14 && !x910, "an XInput library was loaded, but PadEnabled is never on");
     } else if (!sc.padLibrary) {
         Expect(kPad, !x14 && !x910, "an XInput library was loaded, but the scenario has none (nopadlib)");
     } else {
@@ -528,6 +546,138 @@ static void CheckPad(const sim::Scenario& sc) {
         Expect(kPad, x14 && _stricmp(path, want.c_str()) == 0,
                Fmt("the .asi did not load the stand-in %s (loaded: %s)", want.c_str(), x14 ? path : "none"));
     }
+}
+
+// ---- The focus -------------------------------------------------------------------------------
+
+// As a game does, the host has a window of its own (made on a thread of its own that pumps its
+// messages), brought to the foreground before the .asi loads: under Wine's null graphics driver
+// another process's window (the desktop's) would be in front otherwise. `focus off` puts another
+// program's window in the foreground: the host starts itself again as that program
+// (vantorex-host.exe --other-window EVENT), which makes a window, brings it to the foreground
+// and signals EVENT. `focus on` brings the host's window to the foreground again and ends the
+// other program. Each is checked through GetForegroundWindow and GetWindowThreadProcessId, the
+// calls the plugin makes.
+
+static const char* const kWindowClass = "VantorexE2eWindow";
+static const UINT kBringToFront = WM_APP + 1;
+static HWND gOwnWindow = nullptr;
+static DWORD gOwnThread = 0;
+static PROCESS_INFORMATION gOther; // the other program, while it runs
+
+static HWND MakeWindow(const char* title) {
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kWindowClass;
+    RegisterClassA(&wc); // once per process; a second registration fails harmlessly
+    return CreateWindowExA(0, kWindowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
+static void PumpForEver() {
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// The other program: a window in the foreground until it is ended.
+static int OtherProgram(const char* event) {
+    HWND w = MakeWindow("another program");
+    if (!w) return 4;
+    SetForegroundWindow(w);
+    HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, event);
+    if (!e) return 5;
+    SetEvent(e);
+    PumpForEver();
+    return 0;
+}
+
+static DWORD WINAPI OwnWindowThread(LPVOID ready) {
+    gOwnWindow = MakeWindow("the game");
+    SetEvent((HANDLE)ready);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        if (m.message == kBringToFront) {
+            SetForegroundWindow(gOwnWindow);
+            SetEvent((HANDLE)m.lParam);
+            continue;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    return 0;
+}
+
+// The process whose window is in the foreground; 0 for none.
+static DWORD ForegroundProcess() {
+    HWND w = GetForegroundWindow();
+    DWORD p = 0;
+    if (w) GetWindowThreadProcessId(w, &p);
+    return p;
+}
+
+static bool WaitForeground(DWORD process) {
+    for (int i = 0; i < 500; ++i) {
+        if (ForegroundProcess() == process) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+static void EndOtherProgram() {
+    if (!gOther.hProcess) return;
+    TerminateProcess(gOther.hProcess, 0);
+    WaitForSingleObject(gOther.hProcess, 5000);
+    CloseHandle(gOther.hProcess);
+    CloseHandle(gOther.hThread);
+    memset(&gOther, 0, sizeof gOther);
+}
+
+static void FocusAway() {
+    if (gOther.hProcess) return;
+    std::string event = Fmt("VantorexE2eOtherWindow%lu", (unsigned long)GetCurrentProcessId());
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+    char exe[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string cmd = Fmt("\"%s\" --other-window %s", exe, event.c_str());
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    memset(&gOther, 0, sizeof gOther);
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (!CreateProcessA(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &gOther))
+        Fatal(Fmt("cannot start the other program for `focus off` (error %lu)", GetLastError()));
+    if (WaitForSingleObject(ready, 10000) != WAIT_OBJECT_0)
+        Fatal("the other program for `focus off` made no window within 10 s");
+    CloseHandle(ready);
+    if (!WaitForeground(gOther.dwProcessId))
+        Fatal(Fmt("`focus off`: the other program's window is not in the foreground (the foreground "
+                  "window belongs to process %lu, the other program is %lu)",
+                  (unsigned long)ForegroundProcess(), (unsigned long)gOther.dwProcessId));
+}
+
+static void FocusBack() {
+    if (!gOwnWindow) {
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        CreateThread(nullptr, 0, OwnWindowThread, ready, 0, &gOwnThread);
+        if (WaitForSingleObject(ready, 10000) != WAIT_OBJECT_0 || !gOwnWindow)
+            Fatal("the host could not make its own window");
+        CloseHandle(ready);
+    }
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!PostThreadMessageA(gOwnThread, kBringToFront, 0, (LPARAM)done) ||
+        WaitForSingleObject(done, 10000) != WAIT_OBJECT_0)
+        Fatal("the host's window thread did not answer");
+    CloseHandle(done);
+    EndOtherProgram();
+    if (!WaitForeground(GetCurrentProcessId()))
+        Fatal(Fmt("the host's window is not in the foreground (process %lu's is)",
+                  (unsigned long)ForegroundProcess()));
 }
 
 // ---- Main ------------------------------------------------------------------------------------
@@ -543,6 +693,17 @@ static int OnFrame(void*, int frame, int) {
     gFrameIndex = frame;
     InterlockedIncrement(&gBeat);
     if (frame == 0) CheckReport();
+    return 1;
+}
+
+static int OnFocus(void*, int on, int frame) {
+    if (on)
+        FocusBack();
+    else
+        FocusAway();
+    Say(Fmt("  frame %5d  focus %s (the foreground window is process %lu's; the host is %lu)", frame,
+            on ? "on " : "off", (unsigned long)ForegroundProcess(), (unsigned long)GetCurrentProcessId()));
+    InterlockedIncrement(&gBeat);
     return 1;
 }
 
@@ -570,6 +731,7 @@ static int Report(int frames, double seconds) {
 
 int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    if (argc == 3 && strcmp(argv[1], "--other-window") == 0) return OtherProgram(argv[2]);
     SetUnhandledExceptionFilter(OnFault);
     if (argc != 3) {
         fprintf(stderr, "usage: vantorex-host.exe SCENARIO RECORDING\n");
@@ -589,6 +751,9 @@ int main(int argc, char** argv) {
     PreparePad(sc);
     for (const sim::ScenarioEvent& e : sc.events)
         if (e.kind == sim::ScenarioEvent::Press) SendKey(e.key, false, e.text); // a clean key state
+
+    gPhase = "bringing the host's window to the foreground";
+    FocusBack();
 
     gPhase = "loading the hook";
     HMODULE hook = LoadHook();
@@ -617,7 +782,7 @@ int main(int argc, char** argv) {
     Expect(kDiag, !Exists(gExeDir + "\\" + kReportName), "the report was written before the first frame");
 
     gPhase = "playing frames";
-    VxE2eCallbacks cb = {nullptr, OnKey, OnFrame, OnSay};
+    VxE2eCallbacks cb = {nullptr, OnKey, OnFrame, OnSay, OnFocus};
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
@@ -628,5 +793,6 @@ int main(int argc, char** argv) {
            Fmt("scriptRegister was called %d times, expected once", VxE2eRegisterCount()));
     CheckPad(sc);
     ReleaseKeys();
+    EndOtherProgram();
     return Report((int)gFrameIndex + 1, (double)(t1.QuadPart - t0.QuadPart) / (double)freq.QuadPart);
 }

@@ -97,7 +97,7 @@ void Toggle(Session& s, int key) {
 bool PadKeyDown(int i) {
     const sim::Pad& p = sim::W().pad;
     if (soak::kPadBits[i]) return (p.buttons & soak::kPadBits[i]) != 0;
-    return (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) > kPadTriggerHalf;
+    return (i == VK_PAD_LT - VK_PAD_A ? p.leftTrigger : p.rightTrigger) > kPadTriggerOn;
 }
 
 void SetPadKey(int i, bool down) {

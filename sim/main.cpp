@@ -340,6 +340,13 @@ bool OnKey(void* ctx, const ScenarioEvent& e, int frame, double t) {
     return true;
 }
 
+bool OnFocus(void* ctx, const ScenarioEvent& e, int frame, double t) {
+    Cli& cli = *(Cli*)ctx;
+    ApplyToWorld(Scenario(), e);
+    if (!cli.quiet) Line(t, frame, e.text);
+    return true;
+}
+
 void OnPad(void* ctx, const ScenarioEvent& e, int frame, double t) {
     Cli& cli = *(Cli*)ctx;
     if (!cli.quiet) Line(t, frame, "pad " + e.text);
@@ -502,6 +509,7 @@ int main(int argc, char** argv) {
     host.ctx = &cli;
     host.key = OnKey;
     host.pad = OnPad;
+    host.focus = OnFocus;
     host.frameDone = OnFrame;
     WatchLoadedRun(&host);
     host.record = record;

@@ -99,6 +99,9 @@ void ApplyToWorld(const Scenario& sc, const ScenarioEvent& e) {
     case ScenarioEvent::Vehicle:
         w.inVehicle = e.a != 0;
         break;
+    case ScenarioEvent::Focus:
+        w.foreground = e.a != 0 ? 1 : 2;
+        break;
     case ScenarioEvent::Mount:
         w.onMount = e.a != 0;
         break;
@@ -304,6 +307,14 @@ PlayResult PlayScenario(const Scenario& sc, const PlayHost& host) {
             case ScenarioEvent::Hud:
             case ScenarioEvent::Note:
                 after.push_back(&e);
+                break;
+            case ScenarioEvent::Focus:
+                if (!host.focus) {
+                    ApplyToWorld(sc, e);
+                } else if (!host.focus(host.ctx, e, (int)Rec().frames.size(), t)) {
+                    r.failure = "stopped by the host before frame " + std::to_string(Rec().frames.size());
+                    return r;
+                }
                 break;
             case ScenarioEvent::PadButton:
             case ScenarioEvent::PadStick:

@@ -22,6 +22,10 @@ struct PlayHost {
     // stops the run. Without it, the key goes into the world's key state (the simulated
     // host's keyboard).
     bool (*key)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
+    // A focus line (`focus off` / `focus on`), before the frame of index `frame`. False stops
+    // the run. Without it, the world's foreground window changes (the simulated host's
+    // GetForegroundWindow answers from it).
+    bool (*focus)(void* ctx, const ScenarioEvent& e, int frame, double t) = nullptr;
     // Before each frame, once its timed lines have been applied: the index of the frame and
     // its scenario time (s). False stops the run.
     bool (*frameStart)(void* ctx, int frame, double t) = nullptr;

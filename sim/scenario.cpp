@@ -482,6 +482,10 @@ bool ParseScenarioText(const std::string& name, const std::string& text, Scenari
             e.kind = ScenarioEvent::Place;
             if (!r.Num(&e.pos.x, "x") || !r.Num(&e.pos.y, "y") || !r.Num(&e.pos.z, "z") || !r.End())
                 return false;
+        } else if (cmd == "focus") {
+            e.kind = ScenarioEvent::Focus;
+            if (!r.OnOff(&e.a)) return false;
+            e.text = std::string("focus ") + (e.a != 0 ? "on" : "off");
         } else if (cmd == "vehicle" || cmd == "mount" || cmd == "textures" || cmd == "noplayer") {
             e.kind = cmd == "vehicle"    ? ScenarioEvent::Vehicle
                      : cmd == "mount"    ? ScenarioEvent::Mount
@@ -782,6 +786,9 @@ std::string ScenarioText(const Scenario& sc) {
             break;
         case ScenarioEvent::NoPlayer:
             l += "noplayer " + OnOff(e.a);
+            break;
+        case ScenarioEvent::Focus:
+            l += "focus " + OnOff(e.a);
             break;
         case ScenarioEvent::Snapshot:
             l += "snapshot " + e.text;

@@ -40,6 +40,7 @@ struct ScenarioEvent {
         PadStick,     // a stick moves to x = a, y = b (-1 to 1)
         PadTrigger,   // a trigger moves to a (0 to 1)
         PadConnected, // the pad is connected (a = 1) or not (a = 0)
+        Focus,        // the game's window is in the foreground (a = 1) or another program's (a = 0)
         SettingsFile
     };
     // What a SettingsFile line does to the settings file beside the host executable.

@@ -87,6 +87,8 @@ struct World {
     float groundZ = 0;      // flat terrain height
     std::vector<Box> boxes; // obstacles for the ray probe and the ground under the player
     bool keys[256] = {};
+    // The window in the foreground: 0 none, 1 the game's, 2 another program's.
+    int foreground = 1;
     Pad pad;
     // The XInput libraries there are; LoadLibraryA of any other name fails.
     bool xinput14 = true, xinput910 = true;

@@ -86,6 +86,26 @@ SHORT GetAsyncKeyState(int vKey) {
     return W().keys[vKey] ? (SHORT)0x8000 : 0;
 }
 
+// The game's window and another program's, each of its own process: the world says which is
+// in the foreground, if any.
+static char gGameWindow, gOtherWindow;
+constexpr DWORD kGameProcess = 4100, kOtherProcess = 5200;
+
+HWND GetForegroundWindow() {
+    int f = W().foreground;
+    return f == 1 ? (HWND)&gGameWindow : f == 2 ? (HWND)&gOtherWindow : nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
+    DWORD p = window == (HWND)&gGameWindow ? kGameProcess : window == (HWND)&gOtherWindow ? kOtherProcess : 0;
+    if (processId) *processId = p;
+    return p ? 1 : 0;
+}
+
+DWORD GetCurrentProcessId() {
+    return kGameProcess;
+}
+
 MCIERROR mciSendStringA(const char* command, char*, unsigned, HWND) {
     HostScope hs;
     std::string cmd = command ? command : "";

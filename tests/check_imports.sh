@@ -2,7 +2,7 @@
 # Checks the import table of the .asi: only system DLLs, and from ScriptHookRDR2.dll exactly
 # the hook's six decorated names. XInput is no import: the plugin loads it at run time
 # (LoadLibraryA, GetProcAddress from KERNEL32), so that a system without it still loads the
-# plugin.
+# plugin. The calls that tell whether the game's window has the focus must be there.
 set -euo pipefail
 asi="$1"
 objdump=x86_64-w64-mingw32-objdump
@@ -36,6 +36,18 @@ for fn in LoadLibraryA GetProcAddress; do
     status=1
   fi
 done
+# Keys are read only while the game's window has the focus: the calls that tell it.
+user=$(echo "$table" | awk '/DLL Name: USER32.dll/{on=1; next} /DLL Name:/{on=0} on && NF==3 {print $3}')
+for fn in GetForegroundWindow GetWindowThreadProcessId; do
+  if ! grep -qx "$fn" <<<"$user"; then
+    echo "FAIL: USER32.dll $fn is not imported: keys would be read whichever window has the focus"
+    status=1
+  fi
+done
+if ! grep -qx GetCurrentProcessId <<<"$kernel"; then
+  echo "FAIL: KERNEL32.dll GetCurrentProcessId is not imported: the focus cannot be told apart"
+  status=1
+fi
 if [ "$hook" != "$want" ]; then
   echo "FAIL: ScriptHookRDR2.dll imports differ from the hook's six exports"
   diff <(echo "$want") <(echo "$hook") || true

@@ -4,6 +4,8 @@
 // main/driver.h.
 #pragma once
 
+#include <cstdint>
+
 #include "host/v3.h"
 
 // What update() hands to every section for the frame.
@@ -82,10 +84,14 @@ inline bool IsPadKey(int code) {
     return code >= VK_PAD_A && code <= VK_PAD_RS;
 }
 
-// A trigger is held above kPadTriggerHalf (of 255); a stick axis counts beyond plus or minus
-// kPadStickHalf (of 32768).
-constexpr int kPadTriggerHalf = 127;
-constexpr int kPadStickHalf = 16384;
+// A trigger counts as pressed above kPadTriggerOn (of 255, about 55 %) and as released below
+// kPadTriggerOff (about 45 %); in between it stays as it was, so that a reading that wavers
+// around half way does not switch an action on and off every frame. A stick axis likewise
+// beyond plus or minus kPadStickOn (of 32767) and back within kPadStickOff.
+constexpr int kPadTriggerOn = 140;
+constexpr int kPadTriggerOff = 115;
+constexpr int kPadStickOn = 18022;
+constexpr int kPadStickOff = 14745;
 
 // A second binding of an action: while the modifier is held, the key *pad (a pad key) counts
 // as the key *key. The settings are read through the pointers at every key test, so a changed
@@ -96,12 +102,39 @@ struct PadBinding {
 };
 void BindPad(const PadBinding* rows, int count, const int* modifier);
 
-// Reads pad 0 for this frame, once per frame before any key test. While on is false the pad
-// is never read and every pad key is up. The first frame with it on loads the XInput library
-// (LoadXInput); without one the plugin goes on by keyboard. A pad that is not connected is
-// asked again 1000 ms of game time later at the earliest, and reads as released meanwhile.
-// The left stick past half way counts as W, A, S, D while the modifier is held or flying.
+// Whether the game's window has the focus, once per frame before ReadPad and any key test.
+// Keys and the pad are read only while it has: a player typing in another window fires
+// nothing. A key held when the focus comes back counts only from its next press.
+void ReadFocus();
+
+// Reads pad 0 for this frame, once per frame before any key test (after ReadFocus). While on
+// is false, or the game has not the focus, the pad is never read and every pad key is up. The
+// first frame with it on loads the XInput library (LoadXInput); without one the plugin goes
+// on by keyboard. A pad that is not connected is asked again 1000 ms of game time later at
+// the earliest, and reads as released meanwhile. The left stick past half way counts as W, A,
+// S, D while the modifier is held or flying.
+//
+// A button held as the pad becomes usable (the pad turned on, plugged in again, the focus
+// back) or as the modifier or a binding moves counts only once it has been let go and
+// pressed again, as KeySeen does for a key setting moved onto a held key.
 void ReadPad(int now, bool on, bool flying);
+
+// The game's own controls that a pad button drives (on foot), as the game names them: while
+// the modifier is held, DisableChordControls turns off those of the modifier and of every
+// button a binding uses, for the frame, so that a chord drives the plugin and not the game
+// too (the modifier, PAD_LB by default, would open the weapon wheel).
+struct PadControl {
+    int code;      // the pad key (VK_PAD_...)
+    uint32_t hash; // the control's hash: joaat of its name, in lower case
+    const char* name;
+};
+extern const PadControl kPadControls[];
+extern const int kPadControlCount;
+
+// While the pad is read and the modifier is held: the modifier's controls, then those of each
+// button a pad binding uses (in the order of the pad key codes), disabled for this frame.
+// Nothing otherwise.
+void DisableChordControls();
 
 // What the last ReadPad found, for the diagnostic report.
 enum class PadState : unsigned char { Off, NoLibrary, NotConnected, Connected };

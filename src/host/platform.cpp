@@ -48,6 +48,17 @@ FILE* OpenPath(const char* path, const char* mode) {
 #endif
 }
 
+// ---- The keyboard's focus ----------------------------------------------------------------------
+
+bool GameHasFocus() {
+    HWND w = GetForegroundWindow();
+    if (!w) return true;
+    DWORD process = 0;
+    // A window gone between the two calls belongs to no other program.
+    if (!GetWindowThreadProcessId(w, &process)) return true;
+    return process == GetCurrentProcessId();
+}
+
 // ---- The game controller ----------------------------------------------------------------------
 
 const char* const kXInputLibraries[2] = {"xinput1_4.dll", "xinput9_1_0.dll"};

@@ -67,6 +67,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard };
 
 SHORT GetAsyncKeyState(int vKey);
+HWND GetForegroundWindow();
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+DWORD GetCurrentProcessId();
 MCIERROR mciSendStringA(const char* command, char* returnString, unsigned returnLength, HWND callback);
 DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
@@ -98,6 +101,13 @@ void ExeFolder(char (&out)[260]);
 
 // Fills gModDir from the host executable's path when it is still empty.
 void FindGameFolder();
+
+// ---- The keyboard's focus --------------------------------------------------------------------
+
+// The window in the foreground belongs to this process, or there is none (a host without a
+// window still plays). GetAsyncKeyState reports keys pressed in any window, so the plugin
+// reads keys only while this holds.
+bool GameHasFocus();
 
 // ---- Files read while the game runs ---------------------------------------------------------
 // With the system's own calls, which allocate nothing in the plugin (the C library's fopen

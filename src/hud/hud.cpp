@@ -7,7 +7,9 @@
 #include "hud/hud.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "config/actionkeys.h"
 #include "config/settings.h"
 #include "host/version.h"
 #include "flight/flight.h"
@@ -72,6 +74,34 @@ NumberRow gHostilesRow = {"HOSTILES: ", "", {}, 0, false};
 NumberRow gFrozenRow = {"FROZEN: ", "", {}, 0, false};
 NumberRow gStackRow = {"SPEED STACK: +", "%", {}, 0, false};
 
+// The grip line with the keys as bound: "GRIPPED  //  G = HURL  //  V = SLAM  //  punch = hurl"
+// with the defaults; when long key names would not fit the row, a compact form, without the
+// punch when even that is too long.
+void GripLine(char* out, size_t size, bool wagon) {
+    char hurl[40], slam[40], wide[160];
+    ActionKeysText(hurl, KEY_GRAB);
+    ActionKeysText(slam, KEY_SLAM);
+    if (wagon)
+        TextPieces(wide).Str("GRIPPED: WAGON  //  ").Str(hurl).Str(" = HURL");
+    else
+        TextPieces(wide)
+            .Str("GRIPPED  //  ")
+            .Str(hurl)
+            .Str(" = HURL  //  ")
+            .Str(slam)
+            .Str(" = SLAM  //  punch = hurl");
+    if (strlen(wide) < size) {
+        CopyText(out, size, wide);
+    } else if (wagon) {
+        TextPieces(out, size).Str("GRIPPED: WAGON // ").Str(hurl).Str("=HURL");
+    } else {
+        TextPieces(wide).Str("GRIPPED // ").Str(hurl).Str("=HURL // ").Str(slam).Str("=SLAM // punch=hurl");
+        if (strlen(wide) >= size)
+            TextPieces(wide).Str("GRIPPED // ").Str(hurl).Str("=HURL // ").Str(slam).Str("=SLAM");
+        CopyText(out, size, wide);
+    }
+}
+
 // The mode row, made again when gMode names another label (the labels are string constants).
 char gModeRow[80];
 const char* gModeShown = nullptr;
@@ -117,7 +147,13 @@ void DrawHud(int playerPed) {
         V3 tp = ToV3(invoke<Vector3>(N_ENTITY_COORDS, gTarget, 1, 1));
         c.Line(gTargetRow.Text(ToInt(Len(Sub(tp, me)))), 255, 60, 60);
     } else {
-        c.Line(gLockEngaged ? "TARGET: SEEKING" : "TARGET: FREE-AIM (RMB)", 180, 160, 40);
+        if (gLockEngaged) {
+            c.Line("TARGET: SEEKING", 180, 160, 40);
+        } else {
+            char keys[40];
+            c.Text().Str("TARGET: FREE-AIM (").Str(ActionKeysText(keys, VK_MOUSE_RIGHT)).Str(")");
+            c.Line(180, 160, 40);
+        }
     }
 
     c.Line(gHostilesRow.Text(gCandN), 255, 210, 60);
@@ -163,9 +199,8 @@ void DrawHud(int playerPed) {
     }
 
     if (gGrabbed != 0) {
-        c.Line(gGrabType == 2 ? "GRIPPED: WAGON  //  G = HURL"
-                              : "GRIPPED  //  G = HURL  //  V = SLAM  //  punch = hurl",
-               255, 120, 60);
+        GripLine(c.buf, sizeof c.buf, gGrabType == 2);
+        c.Line(255, 120, 60);
     }
 
     if (gCombo >= 2 && DiffMs(now, gComboLastHit) < ComboWindowMs) {

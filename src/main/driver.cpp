@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "config/actionkeys.h"
 #include "config/settings.h"
 #include "flight/flight.h"
 #include "freeze/freeze.h"
@@ -70,10 +71,13 @@ static void FirstFrameReport(const Frame& f) {
     WriteDiag();
 }
 
-// The game controller, read before the frame's first key test; the left stick flies while
-// the player flies.
+// The focus and the game controller, read before the frame's first key test; the left stick
+// flies while the player flies. While the pad's modifier is held, the game's own controls of
+// the modifier and the bound buttons are off for the frame.
 static void ReadController(const Frame& f) {
+    ReadFocus();
     ReadPad(f.now, PadEnabled, gFlying);
+    DisableChordControls();
 }
 
 static void PowerKey(const Frame& f) {
@@ -85,8 +89,15 @@ static void PowerMessage(const Frame& f) {
         DrawTxt(gMsgOn ? "VANTOREX: ACTIVE" : "VANTOREX: OFF", 0.42f, 0.40f, 235, 50, 40, 235);
 }
 
+// Names the power key as it is bound: "F5", or "F5 / LB+START" with the pad.
 static void Banner(const Frame& f) {
-    DrawTxt("VANTOREX RDR by OSKELD  //  F5 = POWER UP", 0.36f, 0.015f, 235, 50, 40, 190);
+    static char text[80];
+    char keys[40];
+    TextPieces(text)
+        .Str("VANTOREX RDR by OSKELD  //  ")
+        .Str(ActionKeysText(keys, KEY_TOGGLE))
+        .Str(" = POWER UP");
+    DrawTxt(text, 0.36f, 0.015f, 235, 50, 40, 190);
 }
 
 // A frame time of 0 or less, or above 0.1 s, counts as 16 ms.
