@@ -17,8 +17,7 @@ static std::string PtfxKey(uint32_t hash) {
     return b;
 }
 
-// The game hashes names case-blind, one byte at a time.
-static uint32_t NameHash(const std::string& s) {
+uint32_t NameHash(const std::string& s) {
     uint32_t h = 0;
     for (unsigned char ch : s) {
         if (ch >= 'A' && ch <= 'Z') ch = (unsigned char)(ch - 'A' + 'a');

@@ -13,6 +13,10 @@
 
 namespace sim {
 
+// The game's hash of a name, as the world answers it: case-blind, one byte at a time (the
+// hash of asset, clip and control names).
+uint32_t NameHash(const std::string& s);
+
 // ---- World model -----------------------------------------------------------------------
 // Positions and directions are the plugin's own V3 (world metres, z up).
 

@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "initool.h"
+#include "utf16.h"
 
 namespace ini_cases {
 
 inline std::string Rep(char c, int n) {
     return std::string((size_t)n, c);
-}
-
-// Text saved as UTF-16 with its byte order mark, little- or big-endian.
-inline std::string Utf16(const std::u16string& text, bool littleEndian) {
-    std::string out;
-    for (char16_t u : u"\uFEFF" + text) {
-        const char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
-        out += littleEndian ? lo : hi;
-        out += littleEndian ? hi : lo;
-    }
-    return out;
 }
 
 struct Want {

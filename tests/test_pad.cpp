@@ -442,20 +442,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The game's controls under a chord --------------------------------------------------------
 
-// joaat of the name in lower case: how the game hashes its control names.
-uint32_t Joaat(const std::string& name) {
-    uint32_t h = 0;
-    for (char ch : name) {
-        h += (uint8_t)tolower((unsigned char)ch);
-        h += h << 10;
-        h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-}
-
 // The plugin's table of the game's controls under a chord; n rows.
 const PadControl* Controls(int* n) {
     const PadControl* rows = sim::FindGlobal<const PadControl>("kPadControls");
@@ -465,15 +451,16 @@ const PadControl* Controls(int* n) {
 }
 
 TEST_F(PadTest, EveryControlHashIsTheHashOfItsName) {
-    ASSERT_EQ(Joaat("INPUT_JUMP"), 0xD9D0E1C0u) << "the hash of the jump control the plugin disables";
-    ASSERT_EQ(Joaat("INPUT_ATTACK"), 0x07CE1E61u) << "the hash of the attack control the plugin reads";
+    ASSERT_EQ(sim::NameHash("INPUT_JUMP"), 0xD9D0E1C0u) << "the hash of the jump control the plugin disables";
+    ASSERT_EQ(sim::NameHash("INPUT_ATTACK"), 0x07CE1E61u)
+        << "the hash of the attack control the plugin reads";
     BootWithIni("");
     int n = 0;
     const PadControl* rows = Controls(&n);
     ASSERT_GT(n, 0);
     bool modifierRow = false;
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(rows[i].hash, Joaat(rows[i].name)) << rows[i].name;
+        EXPECT_EQ(rows[i].hash, sim::NameHash(rows[i].name)) << rows[i].name;
         EXPECT_TRUE(IsPadKey(rows[i].code)) << rows[i].name;
         modifierRow = modifierRow ||
                       (rows[i].code == VK_PAD_LB && std::string(rows[i].name) == "INPUT_OPEN_WHEEL_MENU");

@@ -34,6 +34,7 @@
 #include "strength/grab.h"
 #include "strength/internal.h"
 #include "strength_fixture.h"
+#include "utf16.h"
 #include "world/aim.h"
 #include "world/frozen.h"
 
@@ -324,17 +325,6 @@ TEST_F(ReloadTest, TheReportSaysWhetherReloadingIsOnAndWhenTheFileWasLastRead) {
 }
 
 // ---- Files saved otherwise: UTF-16, UTF-32, too big ---------------------------------------------
-
-// Text saved as UTF-16 with its byte order mark (as Notepad saves "Unicode").
-std::string Utf16(const std::u16string& text, bool littleEndian) {
-    std::string out;
-    for (char16_t u : u"\uFEFF" + text) {
-        const char lo = (char)(u & 0xFF), hi = (char)(u >> 8);
-        out += littleEndian ? lo : hi;
-        out += littleEndian ? hi : lo;
-    }
-    return out;
-}
 
 struct Utf16Case {
     const char* what;
